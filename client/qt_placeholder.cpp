@@ -1,0 +1,1 @@
+// Keeps the Qt adapter library non-empty while it has no widgets.

@@ -1,0 +1,79 @@
+#include "IGlossixSrvc.h"
+
+#include "InvokableClassRegistry.h"
+#include "RecordFields.h"
+#include "RemotableTypeRegistry.h"
+#include "Scalars.h"
+
+namespace glossix::client {
+
+namespace {
+constexpr const char* kUnit = "IGlossixSrvc";
+}
+
+const TypeInfo& TypeTGroup() {
+  static const TypeInfo t = MakeRecordType<TGroup>(
+      "TGroup", kUnit,
+      {IntegerField<TGroup>("id", &TGroup::id), WideStringField<TGroup>("group", &TGroup::group)});
+  return t;
+}
+
+const TypeInfo& TypeTExpression() {
+  static const TypeInfo t = MakeRecordType<TExpression>(
+      "TExpression", kUnit,
+      {IntegerField<TExpression>("id", &TExpression::id), IntegerField<TExpression>("gid", &TExpression::gid),
+       WideStringField<TExpression>("lang", &TExpression::lang),
+       WideStringField<TExpression>("value", &TExpression::value)});
+  return t;
+}
+
+const TypeInfo& TypeTArrayOfGroup() {
+  static const TypeInfo t = MakeArrayType("TArrayOfGroup", kUnit, TypeTGroup());
+  return t;
+}
+
+const TypeInfo& TypeTArrayOfExpression() {
+  static const TypeInfo t = MakeArrayType("TArrayOfExpression", kUnit, TypeTExpression());
+  return t;
+}
+
+const TypeInfo& TGroup::ClassType() const { return TypeTGroup(); }
+const TypeInfo& TExpression::ClassType() const { return TypeTExpression(); }
+
+const InterfaceInfo& IGlossixServiceInfo() {
+  static const InterfaceInfo info = [] {
+    const TypeInfo* i = &TypeInteger();
+    const TypeInfo* s = &TypeString();
+    const TypeInfo* w = &TypeWideString();
+    InterfaceInfo intf;
+    intf.name = "IGlossixService";
+    intf.unitName = kUnit;
+    intf.guid = kIGlossixServiceGuid;
+    intf.methods = {
+        {"addGroup", {{"name", w}}, &TypeTGroup()},
+        {"modifyGroup", {{"id", i}, {"name", w}}, &TypeTGroup()},
+        {"addExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
+        {"modifyExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
+        {"getGroups", {}, &TypeTArrayOfGroup()},
+        {"getWordById", {{"id", i}, {"lang", s}}, &TypeTExpression()},
+        {"deleteWord", {{"id", i}, {"lang", s}}, &TypeBoolean()},
+        {"getWordsByGroupId", {{"gid", i}, {"lang", s}}, &TypeTArrayOfExpression()},
+    };
+    return intf;
+  }();
+  return info;
+}
+
+void RegisterIGlossixSrvc() {
+  InvRegistry().AddInterface(IGlossixServiceInfo(), kGlossixServiceNamespace, "utf-8", "", "");
+  InvRegistry().AddActionPattern(IGlossixServiceInfo(),
+                                 std::string(kGlossixServiceNamespace) + "#%operationName%");
+  RemTypeRegistry().AddRecordType(TypeTGroup(), kGlossixTypesNamespace, "TGroup", "", false,
+                                  MultiRefOption::Default);
+  RemTypeRegistry().AddArrayType(TypeTArrayOfGroup(), kGlossixTypesNamespace, "TArrayOfGroup", "");
+  RemTypeRegistry().AddRecordType(TypeTExpression(), kGlossixTypesNamespace, "TExpression", "", false,
+                                  MultiRefOption::Default);
+  RemTypeRegistry().AddArrayType(TypeTArrayOfExpression(), kGlossixTypesNamespace, "TArrayOfExpression", "");
+}
+
+}  // namespace glossix::client

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Functions that start and stop a lighttpd serving glossixServer. Source it.
+#   start_lighttpd STATE_DIR SERVER_BINARY [NAME=VALUE ...]
+#     generates STATE_DIR/lighttpd.conf from lighttpd.conf.in, links the binary
+#     as STATE_DIR/cgi-bin/glossixServer.cgi, starts lighttpd on a free port of
+#     127.0.0.1 with the NAME=VALUE pairs in the program's environment, and
+#     sets LIGHTTPD_PORT.
+#   stop_lighttpd STATE_DIR
+lighttpd_script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+start_lighttpd() {
+  local state=$1 binary=$2
+  shift 2
+  mkdir -p "$state/htdocs" "$state/cgi-bin"
+  ln -sf "$binary" "$state/cgi-bin/glossixServer.cgi"
+  local environment="" pair
+  for pair in "$@"; do
+    environment+="  \"${pair%%=*}\" => \"${pair#*=}\","$'\n'
+  done
+  local lighttpd_bin
+  lighttpd_bin=$(command -v lighttpd || echo /usr/sbin/lighttpd)
+  local port attempt
+  for attempt in $(seq 1 40); do
+    port=$(( 20000 + (RANDOM % 20000) ))
+    sed -e "s|@STATE_DIR@|$state|g" -e "s|@PORT@|$port|g" "$lighttpd_script_dir/lighttpd.conf.in" |
+      awk -v env="$environment" '{ if ($0 == "@ENVIRONMENT@") printf "%s", env; else print }' \
+      > "$state/lighttpd.conf"
+    rm -f "$state/lighttpd.pid"
+    if "$lighttpd_bin" -f "$state/lighttpd.conf" 2>>"$state/lighttpd-start.log"; then
+      local i
+      for i in $(seq 1 50); do
+        [[ -s "$state/lighttpd.pid" ]] && { LIGHTTPD_PORT=$port; return 0; }
+        sleep 0.1
+      done
+    fi
+  done
+  echo "lighttpd did not start; see $state/lighttpd-start.log and $state/lighttpd-error.log" >&2
+  return 1
+}
+
+stop_lighttpd() {
+  local state=$1
+  if [[ -s "$state/lighttpd.pid" ]]; then
+    kill "$(cat "$state/lighttpd.pid")" 2>/dev/null || true
+    rm -f "$state/lighttpd.pid"
+  fi
+}

@@ -1,0 +1,102 @@
+// The registries' derived names on the server equal the client's registered
+// ones; binding of SOAP actions; operation look-up by name.
+#include <gtest/gtest.h>
+
+#include "GlossixServiceIntf.h"
+#include "IGlossixSrvc.h"
+#include "InvokableClassRegistry.h"
+#include "RemotableTypeRegistry.h"
+
+namespace glossix {
+namespace {
+
+TEST(RegistryTest, ServerDerivesTheNamesTheClientRegisters) {
+  TInvokableClassRegistry invRegistry;
+  TRemotableTypeRegistry typeRegistry;
+  invRegistry.AddInterface(server::IGlossixServiceInfo());
+  const std::string serverNs = invRegistry.GetNamespace(server::IGlossixServiceInfo());
+  const std::string serverAction =
+      invRegistry.GetActionURIOfInfo(server::IGlossixServiceInfo(), "getWordsByGroupId");
+  auto serverType = typeRegistry.XmlNameOf(server::TypeTExpression());
+  auto serverArray = typeRegistry.XmlNameOf(server::TypeTArrayOfGroup());
+
+  TInvokableClassRegistry clientInv;
+  clientInv.AddInterface(client::IGlossixServiceInfo(), "urn:GlossixServiceIntf-IGlossixService", "utf-8");
+  clientInv.AddActionPattern(client::IGlossixServiceInfo(),
+                             "urn:GlossixServiceIntf-IGlossixService#%operationName%");
+
+  EXPECT_EQ(serverNs, "urn:GlossixServiceIntf-IGlossixService");
+  EXPECT_EQ(serverNs, clientInv.GetNamespace(client::IGlossixServiceInfo()));
+  EXPECT_EQ(serverAction, "urn:GlossixServiceIntf-IGlossixService#getWordsByGroupId");
+  EXPECT_EQ(serverAction, clientInv.GetActionURIOfInfo(client::IGlossixServiceInfo(), "getWordsByGroupId"));
+  ASSERT_TRUE(serverType && serverArray);
+  EXPECT_EQ(serverType->first, "urn:GlossixServiceIntf");
+  EXPECT_EQ(serverType->second, "TExpression");
+  EXPECT_EQ(serverArray->second, "TArrayOfGroup");
+  EXPECT_EQ(typeRegistry.TypeByXmlName("urn:GlossixServiceIntf", "TExpression"), &server::TypeTExpression());
+}
+
+TEST(RegistryTest, SecondAddInterfaceChangesNothing) {
+  TInvokableClassRegistry registry;
+  registry.AddInterface(server::IGlossixServiceInfo());
+  registry.AddInterface(server::IGlossixServiceInfo(), "urn:other");
+  EXPECT_EQ(registry.GetNamespace(server::IGlossixServiceInfo()), "urn:GlossixServiceIntf-IGlossixService");
+  EXPECT_EQ(registry.Interfaces().size(), 1u);
+}
+
+TEST(RegistryTest, BindsSoapActionsByTheirKey) {
+  TInvokableClassRegistry registry;
+  registry.AddInterface(server::IGlossixServiceInfo());
+  struct Case {
+    const char* action;
+    bool binds;
+  } cases[] = {
+      {"\"urn:GlossixServiceIntf-IGlossixService#deleteWord\"", true},
+      {"urn:GlossixServiceIntf-IGlossixService#getWordById", true},
+      {"urn:GlossixServiceIntf-IGlossixService", true},
+      {"\"urn:GlossixServiceIntf-IGlossixService\"", true},
+      {"urn:glossixServiceIntf-IGlossixService#getGroups", false},
+      {"urn:GlossixServiceIntf-IGlossixServiceX", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    EXPECT_EQ(registry.BindSoapAction(c.action).has_value(), c.binds);
+  }
+}
+
+TEST(RegistryTest, ImplementingClassIsMatchedFromEitherSide) {
+  static const ClassInfo impl{"TGlossixService", {server::kIGlossixServiceGuid}, nullptr, nullptr};
+  static const ClassInfo derived{"TDerived", {}, &impl, nullptr};
+  TInvokableClassRegistry first;
+  first.AddImplementation(derived);
+  first.AddInterface(server::IGlossixServiceInfo());
+  EXPECT_EQ(first.Entry(server::IGlossixServiceInfo())->implementation, &derived);
+
+  TInvokableClassRegistry later;
+  later.AddInterface(server::IGlossixServiceInfo());
+  later.AddImplementation(impl);
+  later.AddImplementation(derived);
+  EXPECT_EQ(later.Entry(server::IGlossixServiceInfo())->implementation, &impl);
+}
+
+TEST(RegistryTest, OperationByNameIgnoresCaseAndUsesTheParameterCount) {
+  const InterfaceInfo& intf = server::IGlossixServiceInfo();
+  EXPECT_EQ(GetMethodByName(intf, "GETGROUPS", 0), 4);
+  EXPECT_EQ(GetMethodByName(intf, "getgroups", 3), 4);  // no fit: searched again without the count
+  EXPECT_EQ(GetMethodByName(intf, "deleteWord"), 7);
+  EXPECT_EQ(GetMethodByName(intf, "getColours"), -1);
+
+  InterfaceInfo overloaded;
+  overloaded.methods = {{"f", {}, nullptr}, {"F", {{"a", nullptr}}, nullptr}};
+  EXPECT_EQ(GetMethodByName(overloaded, "f", 1), 1);
+  EXPECT_EQ(GetMethodByName(overloaded, "f"), -1);
+}
+
+TEST(RegistryTest, ClientOrderAndIdentifierDoNotChangeNames) {
+  EXPECT_EQ(client::IGlossixServiceInfo().methods[6].name, "deleteWord");
+  EXPECT_EQ(server::IGlossixServiceInfo().methods[6].name, "getWordsByGroupId");
+  EXPECT_NE(client::IGlossixServiceInfo().guid, server::IGlossixServiceInfo().guid);
+}
+
+}  // namespace
+}  // namespace glossix

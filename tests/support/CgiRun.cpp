@@ -1,0 +1,128 @@
+#include "CgiRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "TestEnv.h"
+
+namespace glossix::test {
+
+std::string CgiResult::Head() const {
+  size_t end = output.find("\r\n\r\n");
+  return end == std::string::npos ? "" : output.substr(0, end + 2);
+}
+
+std::string CgiResult::Body() const {
+  size_t end = output.find("\r\n\r\n");
+  return end == std::string::npos ? output : output.substr(end + 4);
+}
+
+std::string CgiResult::Header(const std::string& name) const {
+  std::string head = Head();
+  std::string key = name + ": ";
+  for (size_t at = 0; at < head.size();) {
+    size_t eol = head.find("\r\n", at);
+    if (eol == std::string::npos) eol = head.size();
+    std::string line = head.substr(at, eol - at);
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+    at = eol + 2;
+  }
+  return "";
+}
+
+std::string CgiResult::Status() const {
+  if (output.rfind("Status: ", 0) != 0) return "";
+  return output.substr(8, output.find("\r\n") - 8);
+}
+
+CgiResult RunCgi(const CgiEnv& env, const std::string& input, const std::string& binary,
+                 int timeoutSeconds) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
+  std::vector<std::string> envStrings;
+  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    execve(binary.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  signal(SIGPIPE, SIG_IGN);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+  CgiResult result;
+  size_t written = 0;
+  bool inOpen = true;
+  if (input.empty()) {
+    close(in[1]);
+    inOpen = false;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  char buf[65536];
+  for (;;) {
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {inOpen ? in[1] : -1, POLLOUT, 0}};
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    deadline - std::chrono::steady_clock::now()).count());
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, left) < 0) break;
+    if (inOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t n = write(in[1], input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n < 0 || written == input.size()) {
+        close(in[1]);
+        inOpen = false;
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      result.output.append(buf, static_cast<size_t>(n));
+    }
+  }
+  if (inOpen) close(in[1]);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+CgiResult PostSoap(const std::string& body, const std::string& soapAction, const std::string& path,
+                   const CgiEnv& extra) {
+  CgiEnv env = {
+      {"REQUEST_METHOD", "POST"},
+      {"SERVER_PROTOCOL", "HTTP/1.1"},
+      {"PATH_INFO", path},
+      {"SCRIPT_NAME", "/cgi-bin/glossixServer.cgi"},
+      {"HTTP_HOST", "127.0.0.1:8080"},
+      {"SERVER_PORT", "8080"},
+      {"CONTENT_TYPE", "text/xml"},
+      {"CONTENT_LENGTH", std::to_string(body.size())},
+      {"HTTP_SOAPACTION", soapAction},
+  };
+  // Settings of the test environment's embedded database, when it has one.
+  std::string settings = EnvDir() + "/glossix.conf";
+  if (access(settings.c_str(), R_OK) == 0) env["GLOSSIX_SETTINGS"] = settings;
+  for (const auto& [k, v] : extra) env[k] = v;
+  return RunCgi(env, body);
+}
+
+}  // namespace glossix::test
