@@ -1,0 +1,14 @@
+// TGlossixService: the dictionary's eight operations over Firebird, one
+// database connection per call.
+#pragma once
+
+#include "Rtti.h"
+
+namespace glossix::service {
+
+// The class description (implements IGlossixService; made by its own constructor).
+const ClassInfo& TGlossixServiceClass();
+// AddImplementation for TGlossixService.
+void RegisterGlossixServiceImpl();
+
+}  // namespace glossix::service
