@@ -1,0 +1,16 @@
+#include "text/ExpressionText.h"
+
+#include "CodePage.h"
+#include "text/Utf8Lenient.h"
+
+namespace glossix::client {
+
+std::u16string ExpressionTextToWire(std::u16string_view windowText) {
+  return AnsiToWide(Utf16ToUtf8(windowText));
+}
+
+std::u16string WireTextToDisplay(std::u16string_view wireText) {
+  return Utf8ToUtf16(WideToAnsi(wireText));
+}
+
+}  // namespace glossix::client
