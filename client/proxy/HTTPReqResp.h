@@ -1,0 +1,100 @@
+// The HTTP transport of the service proxy: posts one SOAP request and returns
+// the response body, over one libcurl handle that stays open across calls
+// (keep-alive) and is closed after a failed exchange or a new URL.
+// THTTPReqResp owns its connection; the proxy owns the transport.
+#pragma once
+
+#include <bitset>
+#include <memory>
+#include <string>
+
+#include "HttpUrl.h"
+
+namespace glossix::client {
+
+enum TWebServiceOption {
+  soIgnoreInvalidCerts,          // https: do not check that the certificate names the host
+  soNoValueForEmptySOAPAction,   // an empty action goes as a bare "SOAPAction:" line
+  soNoSOAPActionHeader,          // no SOAPAction line at all
+  soWebServiceOptionCount
+};
+
+class TWebServiceOptions {
+ public:
+  TWebServiceOptions() = default;
+  TWebServiceOptions(std::initializer_list<TWebServiceOption> options) {
+    for (auto o : options) bits_.set(o);
+  }
+  bool Has(TWebServiceOption o) const { return bits_.test(o); }
+  void Set(TWebServiceOption o, bool on = true) { bits_.set(o, on); }
+
+ private:
+  std::bitset<soWebServiceOptionCount> bits_;
+};
+
+class THTTPReqResp {
+ public:
+  // Largest body sent in one piece; longer bodies go in pieces of this size.
+  static constexpr size_t kMaxSinglePostSize = 32768;
+  // Longest Content-Type value kept from a response.
+  static constexpr size_t kMaxContentTypeLength = 256;
+
+  THTTPReqResp();
+  ~THTTPReqResp();
+  THTTPReqResp(const THTTPReqResp&) = delete;
+  THTTPReqResp& operator=(const THTTPReqResp&) = delete;
+
+  // Settings; changes take effect at the next exchange.
+  std::string Agent;        // User-Agent of every request
+  std::string Proxy;        // empty: the proxy settings of the environment (http_proxy, no_proxy)
+  std::string ProxyByPass;  // hosts reached without Proxy, separated by ";", "," or blanks
+  std::string UserName;     // credentials offered when the server asks for them
+  std::string Password;
+  bool UseUTF8InHeader = false;  // Content-Type "text/xml; charset="utf-8""
+  TWebServiceOptions InvokeOptions;
+  int ConnectTimeout = 0;  // milliseconds; 0 keeps libcurl's default
+  int SendTimeout = 0;     // milliseconds without progress while sending; 0: none
+  int ReceiveTimeout = 0;  // milliseconds without progress while receiving; 0: none
+
+  // Sets the endpoint. An empty value clears it. Raises ESOAPHTTPException
+  // "Invalid url '%s' - only supports 'http' and 'https' schemes" when the
+  // value cannot be split or has another scheme; the previous URL then stays.
+  // Otherwise closes any open connection, so the next exchange connects anew.
+  void SetURL(const std::string& url);
+  const std::string& URL() const { return url_; }
+  const THttpUrlParts& URLParts() const { return parts_; }
+
+  // The SOAP action of the exchange under way (without quotes).
+  void SetSoapAction(const std::string& action) { soapAction_ = action; }
+  const std::string& SoapAction() const { return soapAction_; }
+
+  // POSTs `request` to the URL with the SOAPAction and Content-Type lines and
+  // returns the whole response body. Raises ESOAPHTTPException for a transport
+  // failure ("%s - URL:%s - SOAPAction:%s", status 0), a status of 300 or more
+  // other than 500 ("%s (%d) - '%s'" with that status) and a Content-Type of
+  // text/plain or text/html; each of these closes the connection.
+  std::string Execute(const std::string& request);
+  // GETs the URL (Accept "*/*") with the same error rules, without the
+  // Content-Type check, and returns the body.
+  std::string Get();
+
+  // Content-Type of the last response (at most 256 characters).
+  const std::string& ContentType() const { return contentType_; }
+  // True while a connection handle is open for later exchanges.
+  bool Connected() const;
+  // New connections that the last exchange opened: 0 when it reused one.
+  long ConnectsOfLastExchange() const { return connectsOfLastExchange_; }
+
+ private:
+  class Connection;
+  std::string Exchange(bool post, const std::string* body);
+
+  std::string url_;
+  THttpUrlParts parts_;
+  std::string soapAction_;
+  std::string contentType_;
+  long connectsOfLastExchange_ = 0;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace glossix::client
