@@ -1,0 +1,37 @@
+// Internal to the XML adapter: the bridge between the adapter's handles and
+// libxml2's tree. Only the adapter's .cpp files include this header.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "XmlDocument.h"
+
+namespace glossix::xml::detail {
+
+inline xmlNode* Raw(XmlNode n) { return reinterpret_cast<xmlNode*>(n.Impl()); }
+inline XmlNode Wrap(xmlNode* n) { return XmlNode(reinterpret_cast<XmlNodeImpl*>(n)); }
+inline XmlNode Wrap(xmlDoc* d) { return XmlNode(reinterpret_cast<XmlNodeImpl*>(d)); }
+inline const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+inline std::string_view View(const xmlChar* s) {
+  return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+// Attributes and declarations carry their setting order in `_private`, so the
+// writer can interleave the two lists libxml2 keeps apart. The counter lives
+// in the document's `_private`.
+struct DocState {
+  uintptr_t nextOrder = 1;
+};
+void StampOrder(xmlDoc* doc, void** slot);
+inline uintptr_t OrderOf(void* slot) { return reinterpret_cast<uintptr_t>(slot); }
+
+// Writes `node` (any kind but the document) as XML text onto `out`.
+void WriteNode(std::string& out, const xmlNode* node, bool indent, int depth);
+// Writes a whole document: declaration, line feed, top-level nodes.
+void WriteDocument(std::string& out, const xmlDoc* doc, std::string_view encoding, bool indent);
+
+}  // namespace glossix::xml::detail
