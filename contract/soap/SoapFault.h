@@ -1,0 +1,19 @@
+// Fault envelopes: writing one for an error, turning a received Fault
+// element into the error it carries, and the endpoint's fixed fault text.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "../xml/XmlDocument.h"
+#include "OPToSoapDomConvert.h"
+
+namespace glossix::soap {
+
+// The fault envelope for `error` (remote errors with actor, code and detail).
+std::string WriteFaultEnvelope(const TSOAPConvertOptions& options, const std::string& encoding,
+                               const std::exception& error);
+// Raises the ERemotableException that the Fault element `fault` describes.
+[[noreturn]] void RaiseFault(xml::XmlNode fault);
+
+}  // namespace glossix::soap
