@@ -1,0 +1,279 @@
+#include "window/uDictClient.h"
+
+#include <algorithm>
+
+#include "CodePage.h"
+#include "Errors.h"
+#include "text/ExpressionText.h"
+#include "window/ErrorDisplay.h"
+#include "window/FieldText.h"
+
+namespace glossix::client {
+namespace {
+
+constexpr const char16_t* kHeadings[] = {u"id", u"gid", u"lang", u"expression"};
+
+// Absent elements would take no grid row and break the row-to-record match.
+template <typename T>
+std::vector<std::shared_ptr<T>> WithoutAbsent(std::vector<std::shared_ptr<T>> list) {
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  return list;
+}
+
+// Stops the timer when the tick handler ends, also by an error, so a failing
+// fetch is not repeated every interval.
+class TimerStopper {
+ public:
+  explicit TimerStopper(ITimer& timer) : timer_(timer) {}
+  ~TimerStopper() { timer_.Stop(); }
+
+ private:
+  ITimer& timer_;
+};
+
+}  // namespace
+
+TfrmExp::TfrmExp(const TfrmExpControls& controls, IDialogs& dialogs, ServiceFactory makeService)
+    : c_(controls), dialogs_(dialogs), makeService_(std::move(makeService)) {
+  auto bind = [this](void (TfrmExp::*handler)()) { return [this, handler] { Run(handler); }; };
+  c_.edtId->SetOnChange(bind(&TfrmExp::edtExpressionChange));
+  c_.edtExpression->SetOnChange(bind(&TfrmExp::edtExpressionChange));
+  c_.cbxGroup->SetOnChange(bind(&TfrmExp::edtExpressionChange));
+  c_.cbxLanguage->SetOnChange(bind(&TfrmExp::edtExpressionChange));
+  c_.btnAdd->SetOnClick(bind(&TfrmExp::btnAddClick));
+  c_.btnModify->SetOnClick(bind(&TfrmExp::btnModifyClick));
+  c_.btnSave->SetOnClick(bind(&TfrmExp::btnSaveClick));
+  c_.btnCancel->SetOnClick(bind(&TfrmExp::btnCancelClick));
+  c_.btnDelete->SetOnClick(bind(&TfrmExp::btnDeleteClick));
+  c_.btnFilter->SetOnClick(bind(&TfrmExp::btnFilterClick));
+  c_.btnClearFilter->SetOnClick(bind(&TfrmExp::btnClearFilterClick));
+  c_.Exit1->SetOnClick(bind(&TfrmExp::Exit1Click));
+  c_.chgTimer->SetOnTimer(bind(&TfrmExp::chgTimerTimer));
+}
+
+void TfrmExp::Run(void (TfrmExp::*handler)()) {
+  try {
+    (this->*handler)();
+  } catch (const std::exception& e) {
+    ShowException(e);
+  } catch (...) {
+    dialogs_.ShowError(u"Unknown error.");
+  }
+}
+
+void TfrmExp::ShowException(const std::exception& error) {
+  if (auto text = ErrorDisplayText(error)) dialogs_.ShowError(*text);
+}
+
+IGlossixService& TfrmExp::Service() {
+  if (!FService) throw Exception(serviceError_.empty() ? "No service proxy" : serviceError_);
+  return *FService;
+}
+
+// ---- Handlers ----
+
+void TfrmExp::FormCreate() {
+  try {
+    FService = makeService_();
+  } catch (const std::exception& e) {
+    serviceError_ = e.what();
+    throw;
+  }
+  FFiltering = false;
+}
+
+void TfrmExp::FormShow() {
+  FGroups = WithoutAbsent(Service().getGroups());
+  c_.cbxGroup->Clear();
+  c_.cbxGroup->Add(u"");
+  c_.sgExpressions->SetRowCount(2);
+  for (int col = 0; col < 4; ++col) c_.sgExpressions->SetCell(col, 0, kHeadings[col]);
+  for (const auto& group : FGroups) c_.cbxGroup->Add(WireTextToDisplay(group->group));
+  LoadExpressions(-1, "");
+  SetMode(emBrowse);
+}
+
+void TfrmExp::edtExpressionChange() {
+  if (FFiltering)
+    c_.chgTimer->Start();
+  else
+    c_.chgTimer->Stop();
+}
+
+void TfrmExp::chgTimerTimer() {
+  TimerStopper stopAtEnd(*c_.chgTimer);
+  if (!c_.edtId->Text().empty() && c_.cbxLanguage->ItemIndex() > 0) {
+    // The filter by id shows no errors: a text that is no integer or a failed
+    // call leaves the list as it is at that point.
+    try {
+      std::string lang = WideToAnsi(c_.cbxLanguage->Text());
+      std::optional<int32_t> id = FieldTextToInt(c_.edtId->Text());
+      if (!id) return;
+      TExpressionPtr found = Service().getWordById(*id, lang);
+      FreeExpressions();
+      if (found) FExpressions.push_back(found);
+      FillGrid();
+    } catch (...) {
+    }
+  } else if (c_.cbxGroup->ItemIndex() >= 0 || c_.cbxLanguage->ItemIndex() >= 0) {
+    TGroupPtr group = SelectedGroup();
+    LoadExpressions(group ? group->id : -1, WideToAnsi(c_.cbxLanguage->Text()));
+  }
+}
+
+void TfrmExp::btnAddClick() { SetMode(emAdd); }
+
+void TfrmExp::btnModifyClick() {
+  TExpressionPtr expr = SelectedExpression();
+  if (!expr) return;  // no record behind the selected row: nothing to open
+  SetMode(emModify);
+  UpdateEditControls();
+  c_.edtId->SetText(IntToFieldText(expr->id));
+  c_.cbxGroup->SetItemIndex(FindGroupIndex(expr->gid) + 1);
+  c_.cbxLanguage->SetItemIndex(c_.cbxLanguage->IndexOf(TrimText(expr->lang)));
+  c_.edtExpression->SetText(WireTextToDisplay(expr->value));
+}
+
+void TfrmExp::btnSaveClick() {
+  std::u16string text = ExpressionTextToWire(c_.edtExpression->Text());
+  TGroupPtr group = SelectedGroup();
+  if (!group) {
+    dialogs_.ShowMessage(u"Select a group.");
+    return;
+  }
+  int32_t id = FieldTextToInt(c_.edtId->Text()).value_or(-1);
+  TExpressionPtr saved;
+  if (FMode == emAdd) {
+    std::string lang = WideToAnsi(c_.cbxLanguage->Text());
+    saved = Service().addExpression(id, lang, group->id, text);
+  } else {
+    std::string lang = WideToAnsi(TrimText(c_.cbxLanguage->Text()));
+    saved = Service().modifyExpression(id, lang, group->id, text);
+  }
+  if (!saved) {
+    dialogs_.ShowMessage(u"Expression not saved!");
+    return;
+  }
+  dialogs_.ShowMessage(u"Saved (id:" + IntToFieldText(saved->id) + u", lang:" + saved->lang + u")");
+  LoadExpressions(-1, "");
+  SetMode(emBrowse);
+}
+
+void TfrmExp::btnCancelClick() { SetMode(emBrowse); }
+
+void TfrmExp::btnDeleteClick() {
+  TExpressionPtr expr = SelectedExpression();
+  if (!expr) return;  // no record behind the selected row: nothing to delete
+  if (!dialogs_.Confirm(u"Are you soure?")) return;
+  if (!Service().deleteWord(expr->id, WideToAnsi(TrimText(expr->lang)))) return;
+  dialogs_.ShowMessage(u"Row deleted.");
+  LoadExpressions(-1, "");
+  UpdateButtons();
+}
+
+void TfrmExp::btnFilterClick() {
+  SetFiltering(true);
+  UpdateEditControls();
+  UpdateButtons();
+}
+
+void TfrmExp::btnClearFilterClick() {
+  SetFiltering(false);
+  ClearEditFields();
+  UpdateEditControls();
+  UpdateButtons();
+  LoadExpressions(-1, "");
+  UpdateButtons();
+}
+
+void TfrmExp::Exit1Click() { c_.window->Close(); }
+
+// ---- State ----
+
+void TfrmExp::SetMode(TEditMode mode) {
+  FMode = mode;
+  if (mode == emBrowse) ClearEditFields();
+  UpdateButtons();
+  UpdateEditControls();
+}
+
+void TfrmExp::SetFiltering(bool on) {
+  FFiltering = on;
+  c_.btnFilter->SetEnabled(!on);
+  c_.btnClearFilter->SetEnabled(on);
+}
+
+void TfrmExp::UpdateButtons() {
+  const bool editing = FMode == emAdd || FMode == emModify;
+  c_.btnSave->SetEnabled(editing && !FFiltering);
+  c_.btnCancel->SetEnabled(c_.btnSave->Enabled());
+  c_.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering);
+  c_.btnModify->SetEnabled(FMode == emBrowse && !FExpressions.empty() && !FFiltering);
+  c_.btnDelete->SetEnabled(c_.btnModify->Enabled() && !FFiltering);
+  c_.btnFilter->SetEnabled(!editing && !FFiltering);
+  c_.btnClearFilter->SetEnabled(!editing && FFiltering);
+}
+
+void TfrmExp::UpdateEditControls() {
+  const bool open = FMode == emAdd || FMode == emModify || FFiltering;
+  for (IControl* control : c_.gbExpEdit->Controls()) control->SetEnabled(open);
+  if (!FFiltering) {
+    c_.edtId->SetEnabled(FMode == emAdd);
+    c_.cbxLanguage->SetEnabled(c_.edtId->Enabled());
+  }
+}
+
+void TfrmExp::ClearEditFields() {
+  c_.edtId->SetText(u"");
+  c_.edtExpression->SetText(u"");
+  c_.cbxGroup->SetItemIndex(0);
+  c_.cbxLanguage->SetItemIndex(0);
+}
+
+// ---- List ----
+
+void TfrmExp::FreeExpressions() { FExpressions.clear(); }
+
+void TfrmExp::LoadExpressions(int32_t gid, const std::string& lang) {
+  FreeExpressions();
+  FExpressions = WithoutAbsent(Service().getWordsByGroupId(gid, lang));
+  FillGrid();
+}
+
+void TfrmExp::FillGrid() {
+  IStringGrid& grid = *c_.sgExpressions;
+  grid.SetRowCount(2);
+  for (const auto& expr : FExpressions) {
+    const int row = grid.RowCount() - 1;
+    grid.SetCell(0, row, IntToFieldText(expr->id));
+    grid.SetCell(1, row, IntToFieldText(expr->gid));
+    grid.SetCell(2, row, expr->lang);
+    grid.SetCell(3, row, WireTextToDisplay(expr->value));
+    grid.SetRowCount(row + 2);
+  }
+  if (!FExpressions.empty()) {
+    grid.SetRowCount(grid.RowCount() - 1);
+  } else {
+    for (int col = 0; col < 4; ++col) grid.SetCell(col, 1, u"");
+  }
+}
+
+int TfrmExp::FindGroupIndex(int32_t gid) const {
+  for (size_t i = 0; i < FGroups.size(); ++i)
+    if (FGroups[i]->id == gid) return static_cast<int>(i);
+  return -1;
+}
+
+TExpressionPtr TfrmExp::SelectedExpression() const {
+  const int index = c_.sgExpressions->Row() - 1;
+  if (index < 0 || index >= static_cast<int>(FExpressions.size())) return nullptr;
+  return FExpressions[index];
+}
+
+TGroupPtr TfrmExp::SelectedGroup() const {
+  const int position = c_.cbxGroup->ItemIndex();
+  if (position < 1 || position > static_cast<int>(FGroups.size())) return nullptr;
+  return FGroups[position - 1];
+}
+
+}  // namespace glossix::client

@@ -1,0 +1,90 @@
+// TfrmExp: the Expressions window's state and handlers, free of any toolkit.
+// It talks to its controls and dialogs through the interfaces in Controls.h and
+// Dialogs.h (owned by the toolkit adapter, which outlives the window logic) and
+// to the dictionary through one IGlossixService proxy that it owns for its life.
+// It owns the records in FGroups and FExpressions.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "IGlossixSrvc.h"
+#include "window/Controls.h"
+#include "window/Dialogs.h"
+
+namespace glossix::client {
+
+enum TEditMode : uint8_t { emBrowse = 0, emAdd = 1, emModify = 2 };
+
+using ServiceFactory = std::function<std::shared_ptr<IGlossixService>()>;
+
+class TfrmExp {
+ public:
+  // Binds the controls' events to the handlers; every bound event runs its
+  // handler through Run, so no error ever leaves a control's callback.
+  // `makeService` is called once, by FormCreate.
+  TfrmExp(const TfrmExpControls& controls, IDialogs& dialogs, ServiceFactory makeService);
+  TfrmExp(const TfrmExp&) = delete;
+  TfrmExp& operator=(const TfrmExp&) = delete;
+
+  // Runs one handler; an error that leaves it goes to the error display.
+  void Run(void (TfrmExp::*handler)());
+  // The error display: a message box unless the error is a silent abort.
+  void ShowException(const std::exception& error);
+
+  // Event handlers. Each raises the errors of the service calls it makes.
+  void FormCreate();
+  void FormShow();
+  void edtExpressionChange();
+  void chgTimerTimer();
+  void btnAddClick();
+  void btnModifyClick();
+  void btnSaveClick();
+  void btnCancelClick();
+  void btnDeleteClick();
+  void btnFilterClick();
+  void btnClearFilterClick();
+  void Exit1Click();
+
+  // State operations; none calls the service.
+  void SetMode(TEditMode mode);
+  void SetFiltering(bool on);
+  void UpdateButtons();
+  void UpdateEditControls();
+  void ClearEditFields();
+
+  // List operations.
+  void FreeExpressions();
+  void LoadExpressions(int32_t gid, const std::string& lang);
+  void FillGrid();
+  int FindGroupIndex(int32_t gid) const;
+
+  TEditMode Mode() const { return FMode; }
+  bool Filtering() const { return FFiltering; }
+  const TArrayOfGroup& Groups() const { return FGroups; }
+  const TArrayOfExpression& Expressions() const { return FExpressions; }
+
+ private:
+  // The proxy; raises the error of its creation when FormCreate failed.
+  IGlossixService& Service();
+  // The record of the grid's selected row, or none when the list holds none.
+  TExpressionPtr SelectedExpression() const;
+  // The group of the selected group entry, or none for the empty entry.
+  TGroupPtr SelectedGroup() const;
+
+  TfrmExpControls c_;
+  IDialogs& dialogs_;
+  ServiceFactory makeService_;
+  std::string serviceError_;
+
+  TEditMode FMode = emBrowse;
+  std::shared_ptr<IGlossixService> FService;
+  TArrayOfGroup FGroups;
+  TArrayOfExpression FExpressions;
+  bool FFiltering = false;
+};
+
+}  // namespace glossix::client
