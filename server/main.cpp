@@ -1,7 +1,28 @@
-// glossixServer: one CGI request per process.
+// glossixServer: one CGI request per process. The contract is registered
+// first, then the request is read, routed and answered on standard output.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "GlossixServiceIntf.h"
+#include "service/GlossixServiceImpl.h"
+#include "web/CGIApplication.h"
+#include "web/ServerRegistration.h"
+#include "web/WSDLHTMLPublish.h"
+
 int main() {
-  std::fputs("Status: 200 OK\r\nContent-Type: text/html\r\nContent:\r\n\r\nGlossix", stdout);
-  return 0;
+  using namespace glossix;
+  web::RegisterInquireSoap();
+  web::RegisterWSDLPublish();
+  server::RegisterGlossixServiceIntf();
+  service::RegisterGlossixServiceImpl();
+
+  // A reader that went away must not end the process before it has cleaned up.
+  signal(SIGPIPE, SIG_IGN);
+  web::RunCgiRequest(web::CgiEnvironment::FromProcess(), web::ReadStandardInput, web::WriteStandardOutput);
+  std::fflush(nullptr);
+  // Leaving without the exit handlers spares the database client's pause at
+  // process end; the response is already written.
+  _exit(0);
 }

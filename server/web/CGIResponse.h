@@ -48,6 +48,9 @@ class TCGIResponse {
   TCGIRequest& Request() { return request_; }
 
  private:
+  // The CGI header block, from the "Status:" line to "Content:" and the empty line.
+  std::string HeaderBlock() const;
+
   TCGIRequest& request_;
   ByteWriter output_;
   int statusCode_ = 200;
@@ -62,5 +65,7 @@ class TCGIResponse {
 std::string StatusReason(int code);
 // "Sun, 06 Nov 1994 08:49:37 GMT" for seconds since 1970.
 std::string HttpDate(int64_t seconds);
+// `text` made safe for one CGI header line: every CR and LF becomes a blank.
+std::string HeaderLineText(std::string text);
 
 }  // namespace glossix::web
