@@ -105,6 +105,50 @@ CgiResult RunCgi(const CgiEnv& env, const std::string& input, const std::string&
   return result;
 }
 
+CgiResult RunCgiWithStdinFile(const CgiEnv& env, const std::string& stdinPath, const std::string& binary,
+                              int timeoutSeconds) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  std::vector<std::string> envStrings;
+  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(stdinPath.c_str(), O_RDONLY);
+    if (in < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    execve(binary.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  CgiResult result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  char buf[65536];
+  for (;;) {
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    deadline - std::chrono::steady_clock::now()).count());
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[1] = {{out[0], POLLIN, 0}};
+    if (poll(fds, 1, left) < 0) break;
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    result.output.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
 CgiResult PostSoap(const std::string& body, const std::string& soapAction, const std::string& path,
                    const CgiEnv& extra) {
   CgiEnv env = {

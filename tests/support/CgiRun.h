@@ -26,6 +26,11 @@ using CgiEnv = std::map<std::string, std::string>;
 CgiResult RunCgi(const CgiEnv& env, const std::string& input = "",
                  const std::string& binary = GLOSSIX_SERVER_BIN, int timeoutSeconds = 30);
 
+// Runs `binary` with `env` and standard input opened read-only on `stdinPath`
+// (a directory gives a standard input whose reads fail); kills it after `timeoutSeconds`.
+CgiResult RunCgiWithStdinFile(const CgiEnv& env, const std::string& stdinPath,
+                              const std::string& binary = GLOSSIX_SERVER_BIN, int timeoutSeconds = 30);
+
 // A POST to the SOAP endpoint at `path` with the given SOAPAction and body,
 // with the environment lighttpd would give it, plus `extra` variables
 // (which replace the defaults).
