@@ -11,8 +11,15 @@
 #   addGroup                    200 text/html
 #   getWordsByGroupId           200 text/plain
 #   modifyExpression            200 TEXT/HTML
+# A GET of canned.cgi/wsdl answers canned.wsdl.in with this program's address.
 PATH=/usr/bin:/bin
 export LC_ALL=C
+
+if [ "${REQUEST_METHOD:-}" = GET ] && [ "${PATH_INFO:-}" = /wsdl ]; then
+  printf 'Status: 200 OK\r\nContent-Type: text/xml\r\n\r\n'
+  sed "s|@ADDRESS@|http://${HTTP_HOST:-127.0.0.1}${SCRIPT_NAME:-}|" "$(dirname "$(readlink -f "$0")")/canned.wsdl.in"
+  exit 0
+fi
 
 action=${HTTP_SOAPACTION:-}
 operation=${action##*#}
