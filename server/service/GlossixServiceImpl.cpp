@@ -1,24 +1,15 @@
-// Placeholder until the dictionary service lands: every call fails to open its database.
+// Registration of TGlossixService as the class that implements IGlossixService.
 #include "GlossixServiceImpl.h"
 
-#include "Errors.h"
+#include "GlossixService.h"
 #include "GlossixServiceIntf.h"
 #include "InvokableClassRegistry.h"
 
 namespace glossix::service {
 
-namespace {
-class TGlossixServicePlaceholder : public TInvokableClass {
- public:
-  void Invoke(const InterfaceInfo&, int, TInvContext&) override {
-    throw Exception("Database name is missing");
-  }
-};
-}  // namespace
-
 const ClassInfo& TGlossixServiceClass() {
   static const ClassInfo info{"TGlossixService", {server::kIGlossixServiceGuid}, nullptr,
-                              [] { return std::make_shared<TGlossixServicePlaceholder>(); }};
+                              [] { return std::make_shared<TGlossixService>(); }};
   return info;
 }
 

@@ -1,0 +1,50 @@
+// TFbDatabase: the connection object of one call. Creating it loads the
+// client library (once per process); Connect attaches with the user, the
+// password and the character set UTF8; the attachment handle is owned here
+// and released (detached) without throwing when the object goes.
+#pragma once
+
+#include <string>
+
+#include "FbClient.h"
+#include "FbHandles.h"
+
+namespace glossix::service {
+
+class TFbTransaction;
+
+class TFbDatabase {
+ public:
+  // Loads `clientLibrary` on the process's first connection (FbClient).
+  explicit TFbDatabase(const std::string& clientLibrary);
+
+  void SetDatabaseName(std::string name) { databaseName_ = std::move(name); }
+  void SetCredentials(std::string userName, std::string password);
+  // The transaction that statements run in when they name none.
+  void SetDefaultTransaction(TFbTransaction* transaction) { defaultTransaction_ = transaction; }
+  TFbTransaction* DefaultTransaction() const { return defaultTransaction_; }
+
+  // Attaches. Fails with "Database name is missing" when the name is empty,
+  // with the database's message when the attach fails (no handle remains).
+  // Then reads the database's SQL dialect: statements use 3, or the
+  // database's own dialect when that is lower. Starts no transaction.
+  void Connect();
+  bool Connected() const { return static_cast<bool>(attachment_); }
+  // Detaches; a failure raises the database's message.
+  void Disconnect();
+
+  unsigned short SqlDialect() const { return sqlDialect_; }
+  const FbClientApi& Api() const { return *api_; }
+  isc_db_handle* Handle() { return attachment_.Address(); }
+
+ private:
+  const FbClientApi* api_;
+  std::string databaseName_;
+  std::string userName_;
+  std::string password_;
+  TFbTransaction* defaultTransaction_ = nullptr;
+  AttachmentHandle attachment_;
+  unsigned short sqlDialect_ = 3;
+};
+
+}  // namespace glossix::service

@@ -1,0 +1,249 @@
+#include "GlossixService.h"
+
+#include "CodePage.h"
+#include "Errors.h"
+#include "FbDatabase.h"
+#include "FbQuery.h"
+#include "FbTransaction.h"
+#include "OperationLog.h"
+
+namespace glossix::service {
+
+using server::TExpression;
+using server::TExpressionPtr;
+using server::TGroup;
+using server::TGroupPtr;
+
+namespace {
+
+constexpr const char* kNextGroupId = "SELECT GEN_ID( gen_groups_id, 1 ) FROM RDB$DATABASE;";
+constexpr const char* kNextExpressionId = "SELECT GEN_ID( gen_expressions_id, 1 ) FROM RDB$DATABASE;";
+
+TExpressionPtr MakeExpression(int32_t id, int32_t gid, std::string lang, std::string value) {
+  auto expression = std::make_shared<TExpression>();
+  expression->id = id;
+  expression->gid = gid;
+  expression->lang = std::move(lang);
+  expression->value = std::move(value);
+  return expression;
+}
+
+TGroupPtr MakeGroup(int32_t id, std::string name) {
+  auto group = std::make_shared<TGroup>();
+  group->id = id;
+  group->group = std::move(name);
+  return group;
+}
+
+}  // namespace
+
+TGlossixService::TGlossixService() : TGlossixService(LoadServiceSettings()) {}
+
+TGlossixService::TGlossixService(ServiceSettings settings) : settings_(std::move(settings)) {}
+
+// The members go in the order transaction, statement, connection.
+TGlossixService::~TGlossixService() = default;
+
+void TGlossixService::Invoke(const InterfaceInfo&, int methodIndex, TInvContext& ctx) {
+  server::InvokeGlossixService(*this, methodIndex, ctx);
+}
+
+void TGlossixService::WriteLog(const std::string& message) { AppendLogEntry(settings_.logFile, message); }
+
+void TGlossixService::LogException(const std::exception& error) { WriteLog(error.what()); }
+
+void TGlossixService::LogQuery() { WriteLog("new query: " + FQuery->Text()); }
+
+void TGlossixService::OpenConnection() {
+  WriteLog("create connection...");
+  if (!settings_.problem.empty()) throw Exception(settings_.problem);
+  ExportFirebirdEnvironment(settings_);
+  FDatabase = std::make_unique<TFbDatabase>(settings_.clientLibrary);
+  FQuery = std::make_unique<TFbQuery>(*FDatabase);
+  FTransaction = std::make_unique<TFbTransaction>(*FDatabase);
+  FDatabase->SetDatabaseName(settings_.databaseName);
+  FDatabase->SetCredentials(settings_.userName, settings_.password);
+  FDatabase->SetDefaultTransaction(FTransaction.get());
+  FQuery->SetTransaction(FTransaction.get());
+  FDatabase->Connect();
+  WriteLog("connected.");
+}
+
+void TGlossixService::CloseConnection() {
+  WriteLog("close connection...");
+  auto release = [this] {
+    FTransaction.reset();
+    FQuery.reset();
+    FDatabase.reset();
+  };
+  try {
+    if (FQuery) FQuery->Close();
+    if (FDatabase && FDatabase->Connected()) {
+      if (FTransaction) FTransaction->EndForDisconnect();
+      if (FQuery) FQuery->Unprepare();
+      FDatabase->Disconnect();
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  WriteLog("disconnected.");
+}
+
+template <class Result, class Body>
+Result TGlossixService::InConnection(Body body) {
+  Result result{};
+  try {
+    OpenConnection();
+    try {
+      body(result);
+    } catch (const std::exception& error) {
+      LogException(error);
+    }
+  } catch (...) {
+    // Closing releases what opening created; the first error is the one that leaves.
+    try {
+      CloseConnection();
+    } catch (...) {
+    }
+    throw;
+  }
+  CloseConnection();
+  return result;
+}
+
+int32_t TGlossixService::NextValue(const char* statement) {
+  FQuery->SetText({statement});
+  FQuery->Open();
+  int32_t value = FQuery->FirstField().AsInteger();
+  FQuery->Close();
+  return value;
+}
+
+TGroupPtr TGlossixService::addGroup(const std::u16string& name) {
+  return InConnection<TGroupPtr>([&](TGroupPtr& result) {
+    std::string text = WideToAnsi(name);
+    int32_t id = NextValue(kNextGroupId);
+    FQuery->SetText({"insert into groups (id,groupname) values (:ID,:GNAME)"});
+    FQuery->ParamByName("ID").SetInteger(id);
+    FQuery->ParamByName("GNAME").SetString(text);
+    LogQuery();
+    FQuery->ExecSQL();
+    FQuery->Close();
+    result = MakeGroup(id, text);
+  });
+}
+
+TGroupPtr TGlossixService::modifyGroup(int32_t id, const std::u16string& name) {
+  return InConnection<TGroupPtr>([&](TGroupPtr& result) {
+    std::string text = WideToAnsi(name);
+    FQuery->SetText({"update groups set groupname=:GNAME where id=:ID"});
+    FQuery->ParamByName("GNAME").SetString(text);
+    FQuery->ParamByName("ID").SetInteger(id);
+    LogQuery();
+    FQuery->ExecSQL();
+    if (FQuery->RowsAffected() > 0) result = MakeGroup(id, text);
+    FQuery->Close();
+  });
+}
+
+TExpressionPtr TGlossixService::addExpression(int32_t id, const std::string& lang, int32_t gid,
+                                              const std::u16string& expression) {
+  return InConnection<TExpressionPtr>([&](TExpressionPtr& result) {
+    std::string text = WideToAnsi(expression);
+    int32_t rowId = id < 0 ? NextValue(kNextExpressionId) : id;
+    FQuery->SetText({"insert into expressions (id,gid,lang,expression) values (:ID,:GID,:LANG,:EXP)"});
+    FQuery->ParamByName("ID").SetInteger(rowId);
+    FQuery->ParamByName("GID").SetInteger(gid);
+    FQuery->ParamByName("LANG").SetString(lang);
+    FQuery->ParamByName("EXP").SetString(text);
+    LogQuery();
+    FQuery->ExecSQL();
+    FQuery->Close();
+    result = MakeExpression(rowId, gid, lang, text);
+  });
+}
+
+TExpressionPtr TGlossixService::modifyExpression(int32_t id, const std::string& lang, int32_t gid,
+                                                 const std::u16string& expression) {
+  return InConnection<TExpressionPtr>([&](TExpressionPtr& result) {
+    std::string text = WideToAnsi(expression);
+    FQuery->SetText({"update expressions set gid=:GID,expression=:EXP where id=:ID and lang=:LANG"});
+    FQuery->ParamByName("ID").SetInteger(id);
+    FQuery->ParamByName("GID").SetInteger(gid);
+    FQuery->ParamByName("LANG").SetString(lang);
+    FQuery->ParamByName("EXP").SetString(text);
+    LogQuery();
+    FQuery->ExecSQL();
+    if (FQuery->RowsAffected() > 0) result = MakeExpression(id, gid, lang, text);
+    FQuery->Close();
+  });
+}
+
+server::TArrayOfGroup TGlossixService::getGroups() {
+  return InConnection<server::TArrayOfGroup>([&](server::TArrayOfGroup& result) {
+    FQuery->SetText({"select * from groups"});
+    LogQuery();
+    FQuery->Open();
+    while (!FQuery->Eof()) {
+      // Appended first, so a failing column leaves a partly filled last element.
+      TGroupPtr group = MakeGroup(0, "");
+      result.push_back(group);
+      group->id = FQuery->FieldByName("id").AsInteger();
+      group->group = FQuery->FieldByName("GroupName").AsString();
+      FQuery->Next();
+    }
+  });
+}
+
+TExpressionPtr TGlossixService::getWordById(int32_t id, const std::string& lang) {
+  return InConnection<TExpressionPtr>([&](TExpressionPtr& result) {
+    FQuery->SetText({"select expression,gid from expressions where id=:ID and lang=:LANG"});
+    LogQuery();
+    FQuery->ParamByName("ID").SetInteger(id);
+    FQuery->ParamByName("LANG").SetString(lang);
+    FQuery->Open();
+    if (!FQuery->Eof()) {
+      int32_t gid = FQuery->FieldByName("gid").AsInteger();
+      result = MakeExpression(id, gid, lang, FQuery->FieldByName("expression").AsString());
+    }
+  });
+}
+
+server::TArrayOfExpression TGlossixService::getWordsByGroupId(int32_t gid, const std::string& lang) {
+  return InConnection<server::TArrayOfExpression>([&](server::TArrayOfExpression& result) {
+    std::vector<std::string> lines{"select * from expressions"};
+    if (gid >= 0 || !lang.empty()) lines.emplace_back(" where ");
+    if (gid >= 0) lines.emplace_back("gid=:GID");
+    if (gid >= 0 && !lang.empty()) lines.emplace_back(" and ");
+    if (!lang.empty()) lines.emplace_back("lang=:LANG");
+    FQuery->SetText(std::move(lines));
+    if (gid >= 0) FQuery->ParamByName("GID").SetInteger(gid);
+    if (!lang.empty()) FQuery->ParamByName("LANG").SetString(lang);
+    LogQuery();
+    FQuery->Open();
+    while (!FQuery->Eof()) {
+      TExpressionPtr expression = MakeExpression(0, 0, "", "");
+      result.push_back(expression);
+      expression->id = FQuery->FieldByName("id").AsInteger();
+      expression->gid = FQuery->FieldByName("gid").AsInteger();
+      expression->value = FQuery->FieldByName("expression").AsString();
+      expression->lang = FQuery->FieldByName("lang").AsString();
+      FQuery->Next();
+    }
+  });
+}
+
+bool TGlossixService::deleteWord(int32_t id, const std::string& lang) {
+  return InConnection<bool>([&](bool& result) {
+    FQuery->SetText({"delete from expressions where id=:ID and lang=:LANG"});
+    LogQuery();
+    FQuery->ParamByName("ID").SetInteger(id);
+    FQuery->ParamByName("LANG").SetString(lang);
+    FQuery->ExecSQL();
+    result = FQuery->RowsAffected() > 0;
+  });
+}
+
+}  // namespace glossix::service

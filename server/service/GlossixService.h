@@ -1,0 +1,67 @@
+// TGlossixService: the dictionary's eight operations over Firebird. The
+// endpoint makes one object per call; each operation opens its own
+// connection (FDatabase, FQuery, FTransaction, owned here), runs its
+// statements in one transaction, logs its steps and closes the connection.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "GlossixServiceIntf.h"
+#include "Rtti.h"
+#include "ServiceSettings.h"
+
+namespace glossix::service {
+
+class TFbDatabase;
+class TFbQuery;
+class TFbTransaction;
+
+class TGlossixService : public TInvokableClass, public server::IGlossixService {
+ public:
+  // Settings of this process (LoadServiceSettings).
+  TGlossixService();
+  explicit TGlossixService(ServiceSettings settings);
+  ~TGlossixService() override;
+
+  void Invoke(const InterfaceInfo& intf, int methodIndex, TInvContext& ctx) override;
+
+  // Each operation answers an empty result (no object, an empty or shortened
+  // array, false) when a statement fails, and logs the error. Errors while
+  // opening or closing the connection or writing the log leave the operation.
+  server::TGroupPtr addGroup(const std::u16string& name) override;
+  // Renames group `id`; the group when a row changed, no object otherwise.
+  server::TGroupPtr modifyGroup(int32_t id, const std::u16string& name) override;
+  // A negative `id` takes the next expression number.
+  server::TExpressionPtr addExpression(int32_t id, const std::string& lang, int32_t gid,
+                                       const std::u16string& expression) override;
+  server::TExpressionPtr modifyExpression(int32_t id, const std::string& lang, int32_t gid,
+                                          const std::u16string& expression) override;
+  server::TArrayOfGroup getGroups() override;
+  server::TExpressionPtr getWordById(int32_t id, const std::string& lang) override;
+  // A negative `gid` stands for every group, an empty `lang` for every language.
+  server::TArrayOfExpression getWordsByGroupId(int32_t gid, const std::string& lang) override;
+  bool deleteWord(int32_t id, const std::string& lang) override;
+
+ private:
+  // Runs `body` between OpenConnection and CloseConnection; an error in the
+  // body is logged and leaves the result as the body had built it.
+  template <class Result, class Body>
+  Result InConnection(Body body);
+
+  void OpenConnection();
+  void CloseConnection();
+  void WriteLog(const std::string& message);
+  void LogException(const std::exception& error);
+  // Logs "new query: " and the statement text.
+  void LogQuery();
+  // Opens a generator statement and answers its first column.
+  int32_t NextValue(const char* statement);
+
+  ServiceSettings settings_;
+  std::unique_ptr<TFbDatabase> FDatabase;
+  std::unique_ptr<TFbQuery> FQuery;
+  std::unique_ptr<TFbTransaction> FTransaction;
+};
+
+}  // namespace glossix::service
