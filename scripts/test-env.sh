@@ -8,6 +8,9 @@ build=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 state=$build/test-env
 source "$root/scripts/lighttpd.sh"
+source "$root/scripts/firebird.sh"
+SUDO=""
+[[ $(id -u) -ne 0 ]] && SUDO="sudo"
 
 case "$action" in
   start)
@@ -15,7 +18,23 @@ case "$action" in
     rm -rf "$state"
     mkdir -p "$state"
     env_file=$state/env
-    : > "$env_file"
+    (umask 077; : > "$env_file")
+    # Embedded databases (Classic root, one lock folder), the settings file
+    # that the server reads, and this environment's file on the shared server.
+    fb=$state/firebird
+    make_firebird_root "$fb"
+    create_dictionary_database "$fb" "$fb/glossix.fdb"
+    create_dictionary_database "$fb" "$fb/empty.fdb" schema-only
+    write_settings "$state/glossix.conf" "$fb/glossix.fdb" SYSDBA "" "$state/cgi.log" "$fb"
+    {
+      echo "GLOSSIX_TEST_SETTINGS=$state/glossix.conf"
+      echo "GLOSSIX_TEST_DATABASE=$fb/glossix.fdb"
+      echo "GLOSSIX_TEST_EMPTY_DATABASE=$fb/empty.fdb"
+      echo "GLOSSIX_TEST_FIREBIRD_ROOT=$fb/root"
+      echo "GLOSSIX_TEST_FIREBIRD_LOCK=$fb/lock"
+      echo "GLOSSIX_TEST_LOG=$state/cgi.log"
+    } >> "$env_file"
+    $SUDO "$root/scripts/firebird-server.sh" start "$state" >> "$env_file"
     start_lighttpd "$state/lighttpd" "$build/server/glossixServer" \
       "GLOSSIX_SETTINGS=$state/glossix.conf"
     # Canned-answer CGI programs of the client's tests, next to the server.
@@ -25,5 +44,6 @@ case "$action" in
     ;;
   stop)
     stop_lighttpd "$state/lighttpd"
+    $SUDO "$root/scripts/firebird-server.sh" stop "$state" || true
     ;;
 esac

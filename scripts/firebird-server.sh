@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The Firebird server on 127.0.0.1:3050 that the server-mode tests use. One
+# server is shared by every test environment on this machine: "start" starts
+# it when it is not running and registers the environment, "stop" removes the
+# registration and stops the server when no environment is left. Each
+# environment gets its own database file, owned by the server's user.
+# Needs root (the server runs as the firebird user).
+#   firebird-server.sh start ENV_DIR   prints KEY=VALUE lines for the env file
+#   firebird-server.sh stop ENV_DIR
+set -euo pipefail
+action=$1
+env_dir=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
+shared=/tmp/glossix-firebird-server
+security_db=/var/lib/firebird/3.0/system/security3.fdb
+
+server_running() {
+  [[ -s "$shared/fbguard.pid" ]] && kill -0 "$(cat "$shared/fbguard.pid")" 2>/dev/null &&
+    (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null
+}
+
+start_server() {
+  [[ -x /usr/sbin/fbguard ]] || {
+    echo "firebird3.0-server is not installed; run scripts/install-deps.sh --test" >&2
+    return 1
+  }
+  # The SYSDBA password is set in the security database while no server runs.
+  printf "alter user SYSDBA password '%s';\ncommit;\n" "$(cat "$shared/sysdba-password")" |
+    env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -bail -user SYSDBA "$security_db"
+  mkdir -p /tmp/firebird
+  chown -R firebird:firebird /tmp/firebird /var/lib/firebird/3.0/system
+  setsid setpriv --reuid=firebird --regid=firebird --init-groups /usr/sbin/fbguard -forever \
+    </dev/null >>"$shared/fbguard.log" 2>&1 {lock}>&- &
+  echo $! > "$shared/fbguard.pid"
+  local i
+  for i in $(seq 1 100); do
+    server_running && return 0
+    sleep 0.1
+  done
+  echo "the Firebird server did not start; see $shared/fbguard.log" >&2
+  return 1
+}
+
+stop_server() {
+  local pid i
+  pid=$(cat "$shared/fbguard.pid" 2>/dev/null || true)
+  rm -f "$shared/fbguard.pid"
+  [[ -n "$pid" ]] || return 0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for i in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  echo "the Firebird server (pid $pid) did not stop" >&2
+}
+
+# Environments whose env folder is gone no longer count.
+prune_users() {
+  local line
+  touch "$shared/users"
+  while IFS= read -r line; do
+    [[ -n "$line" && -d "$line" ]] && echo "$line"
+  done < "$shared/users" | sort -u > "$shared/users.new"
+  mv "$shared/users.new" "$shared/users"
+}
+
+mkdir -p "$shared/db"
+chmod 755 "$shared"
+chown firebird:firebird "$shared/db"
+exec {lock}>"$shared/lock"
+flock "$lock"
+
+database=$shared/db/$(printf '%s' "$env_dir" | md5sum | cut -c1-16).fdb
+case "$action" in
+  start)
+    if [[ ! -s "$shared/sysdba-password" ]]; then
+      (umask 077; head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20 > "$shared/sysdba-password")
+    fi
+    password=$(cat "$shared/sysdba-password")
+    server_running || start_server
+    rm -f "$database"
+    {
+      printf "create database 'localhost:%s' user 'SYSDBA' password '%s' default character set UTF8;\n" \
+        "$database" "$password"
+      cat "$root/scripts/schema.sql" "$root/scripts/sample-data.sql"
+    } | env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -ch UTF8 -bail >/dev/null
+    prune_users
+    echo "$env_dir" >> "$shared/users"
+    echo "GLOSSIX_TEST_SERVER_DATABASE=localhost:$database"
+    echo "GLOSSIX_TEST_SYSDBA_PASSWORD=$password"
+    ;;
+  stop)
+    rm -f "$database"
+    prune_users
+    grep -vxF "$env_dir" "$shared/users" > "$shared/users.new" || true
+    mv "$shared/users.new" "$shared/users"
+    [[ -s "$shared/users" ]] || stop_server
+    ;;
+esac

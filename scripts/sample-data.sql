@@ -1,0 +1,31 @@
+/* Sample groups and expressions in Hungarian and English. */
+insert into groups (id, groupname) values (1, 'Állatok');
+insert into groups (id, groupname) values (2, 'Étel és ital');
+insert into groups (id, groupname) values (3, 'Időjárás');
+insert into groups (id, groupname) values (4, 'Köszönések');
+set generator gen_groups_id to 4;
+
+insert into expressions (id, gid, lang, expression) values (1, 1, 'HU', 'kutya');
+insert into expressions (id, gid, lang, expression) values (1, 1, 'EN', 'dog');
+insert into expressions (id, gid, lang, expression) values (2, 1, 'HU', 'macska');
+insert into expressions (id, gid, lang, expression) values (2, 1, 'EN', 'cat');
+insert into expressions (id, gid, lang, expression) values (3, 1, 'HU', 'sün');
+insert into expressions (id, gid, lang, expression) values (3, 1, 'EN', 'hedgehog');
+insert into expressions (id, gid, lang, expression) values (4, 2, 'HU', 'kenyér');
+insert into expressions (id, gid, lang, expression) values (4, 2, 'EN', 'bread');
+insert into expressions (id, gid, lang, expression) values (5, 2, 'HU', 'főzelék');
+insert into expressions (id, gid, lang, expression) values (5, 2, 'EN', 'vegetable stew');
+insert into expressions (id, gid, lang, expression) values (6, 2, 'HU', 'gyümölcslé');
+insert into expressions (id, gid, lang, expression) values (6, 2, 'EN', 'fruit juice');
+insert into expressions (id, gid, lang, expression) values (7, 3, 'HU', 'eső');
+insert into expressions (id, gid, lang, expression) values (7, 3, 'EN', 'rain');
+insert into expressions (id, gid, lang, expression) values (8, 3, 'HU', 'hűvös szél');
+insert into expressions (id, gid, lang, expression) values (8, 3, 'EN', 'cool wind');
+insert into expressions (id, gid, lang, expression) values (9, 4, 'HU', 'Jó reggelt!');
+insert into expressions (id, gid, lang, expression) values (9, 4, 'EN', 'Good morning!');
+insert into expressions (id, gid, lang, expression) values (10, 4, 'HU', 'Köszönöm szépen.');
+insert into expressions (id, gid, lang, expression) values (10, 4, 'EN', 'Thank you very much.');
+insert into expressions (id, gid, lang, expression) values (11, 4, 'HU', 'Tűzoltó vagyok, nem pék.');
+insert into expressions (id, gid, lang, expression) values (11, 4, 'EN', 'I am a firefighter, not a baker.');
+set generator gen_expressions_id to 11;
+commit;
