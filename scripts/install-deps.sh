@@ -15,7 +15,7 @@ packages=(
   xvfb xauth
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(php-cli php-soap clang libclang-rt-14-dev procps)
+  packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server)
 fi
 
 missing=()
@@ -30,4 +30,11 @@ SUDO=""
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
+if [[ " ${missing[*]} " == *" firebird3.0-server "* ]]; then
+  # The server package asks for a SYSDBA password: preseed a random one (the
+  # test environment sets its own before it starts the server).
+  password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
+  echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $password" |
+    $SUDO debconf-set-selections
+fi
 $SUDO -E apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
