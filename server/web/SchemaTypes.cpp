@@ -109,7 +109,10 @@ void SchemaWriter::AppendDefinition(xml::XmlNode schema, const SchemaType& type)
     restriction.AppendElement("xs:sequence", kXsdNamespace);
     xml::XmlNode attribute = restriction.AppendElement("xs:attribute", kXsdNamespace);
     attribute.SetAttribute("ref", "soapenc:arrayType");
-    attribute.SetAttributeNS(kWsdlNamespace, "n1:arrayType", QualifiedTypeName(element) + "[" + commas + "]");
+    // The arrayType attribute comes before its prefix's declaration, so it is
+    // set by its written name and the declaration follows it.
+    attribute.SetAttribute("n1:arrayType", QualifiedTypeName(element) + "[" + commas + "]");
+    attribute.DeclareNamespace("n1", kWsdlNamespace);
     return;
   }
   // A record class: one element per field, its base class's fields first.
