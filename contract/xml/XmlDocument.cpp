@@ -55,6 +55,8 @@ void RecordFirstError(ParseReport& report, std::string reason, int line) {
   report.failed = true;
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
     reason.pop_back();
+  for (char& c : reason)
+    if (c == '\n' || c == '\r') c = ' ';  // the message has its own line layout
   report.reason = std::move(reason);
   report.line = line;
 }
