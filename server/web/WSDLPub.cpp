@@ -33,7 +33,7 @@ class TWSDLPublish : public TInvokableClass {
       case 0: ctx.Result() = WideArray(GetPortTypeList()); break;
       case 1: ctx.Result() = Utf8ToWide(GetWSDLForPortType(WideToAnsi(std::get<std::u16string>(ctx.Param(0))))); break;
       case 2: ctx.Result() = WideArray(GetTypeSystemsList()); break;
-      case 3: ctx.Result() = Utf8ToWide(BuildSchemaDocument(WideToAnsi(std::get<std::u16string>(ctx.Param(0))))); break;
+      case 3: ctx.Result() = Utf8ToWide(GetXSDForTypeSystem(WideToAnsi(std::get<std::u16string>(ctx.Param(0))))); break;
       default: break;
     }
   }
@@ -49,6 +49,12 @@ class TWSDLPublish : public TInvokableClass {
   static std::string GetWSDLForPortType(const std::string& portType) {
     auto entry = InvRegistry().EntryByName(portType);
     return entry ? BuildWSDLDocument(*entry, "", {}) : "";
+  }
+
+  // Types that are registered on first use are registered before the look-up.
+  static std::string GetXSDForTypeSystem(const std::string& typeSystem) {
+    RegisterInterfaceTypes();
+    return BuildSchemaDocument(typeSystem);
   }
 
   static std::vector<std::string> GetTypeSystemsList() {
