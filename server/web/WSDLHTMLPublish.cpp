@@ -18,12 +18,19 @@ namespace {
 constexpr const char* kForbiddenPage =
     "<html><head></head><body><h1>Forbidden (403)</h1><P>Access Forbidden</P></body></html>";
 
-// The publisher's error page for an error raised while an answer was built.
-std::string ErrorPage(const std::string& description) {
+}  // namespace
+
+std::string PublisherErrorPage(std::exception_ptr error) {
+  std::string description;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    description = "Error: " + HtmlEscape(ErrorMessage(e)) + "/" + ErrorClassName(e);
+  } catch (...) {
+    description = "Unknown Error";
+  }
   return ErrorPageHead() + description + "</h1>" + "</body></html>";
 }
-
-}  // namespace
 
 bool TWSDLHTMLPublish::DispatchRequest(TwmDict&, TCGIRequest& request, TCGIResponse& response) {
   // L is the last segment of the path and P the one before it, after one
@@ -53,14 +60,10 @@ bool TWSDLHTMLPublish::DispatchRequest(TwmDict&, TCGIRequest& request, TCGIRespo
       response.ContentType = "";
       response.SetContent("");
     }
-  } catch (const std::exception& e) {
-    response.SetStatusCode(200);
-    response.ContentType = "text/html";
-    response.SetContent(ErrorPage("Error: " + HtmlEscape(ErrorMessage(e)) + "/" + ErrorClassName(e)));
   } catch (...) {
     response.SetStatusCode(200);
     response.ContentType = "text/html";
-    response.SetContent(ErrorPage("Unknown Error"));
+    response.SetContent(PublisherErrorPage(std::current_exception()));
   }
   return true;
 }

@@ -5,6 +5,7 @@
 // from the registries for the request at hand.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "WebDispatch.h"
@@ -35,6 +36,12 @@ class TWSDLHTMLPublish : public IWebDispatch {
  private:
   void SendWSDL(const std::string& portType, TCGIRequest& request, TCGIResponse& response);
 };
+
+// The publisher's error page for an error raised while an answer was built:
+// the error head, "Error: ", the message (HTML-escaped), "/", the error's
+// class name, "</h1></body></html>"; "Unknown Error" for an error that is no
+// std::exception.
+std::string PublisherErrorPage(std::exception_ptr error);
 
 // Enters IWSDLPublish with its documentation and explicit SOAP action,
 // TWideStringDynArray and TWSDLPublish. A second call does nothing.

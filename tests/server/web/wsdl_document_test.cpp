@@ -294,5 +294,11 @@ TEST_F(PortAddressFileTest, WithoutTheFileTheDefaultPortApplies) {
             (PortList{{"IGlossixServicePort", "http://127.0.0.1:8080/cgi-bin/glossixServer.cgi/soap/IGlossixService"}}));
 }
 
+// The program's name is its file name without the extension, wherever it lives.
+TEST_F(PortAddressFileTest, TheProgramNameDropsTheFilesExtension) {
+  CgiResult r = Get("/wsdl", {}, binary_);
+  EXPECT_NE(r.Body().find("<title>glossixServer</title>"), std::string::npos) << r.Body().substr(0, 200);
+}
+
 }  // namespace
 }  // namespace glossix
