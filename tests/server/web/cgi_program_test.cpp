@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/CgiRun.h"
+#include "web/CGIApplication.h"
 
 namespace glossix::test {
 namespace {
@@ -158,6 +159,12 @@ TEST(CgiProgram, ServerErrorPageAnswersAFailingStandardInput) {
   EXPECT_EQ(r.output, "Status: 500 Error reading standard input: Is a directory\r\n"
                       "Content-Type: text/html\r\n"
                       "Content-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
+}
+
+TEST(CgiProgram, ServerErrorStatusLineStaysOneLineAndThePageIsEscaped) {
+  const std::string out = web::ServerErrorOutput("EInOutError", "bad\r\nSet-Cookie: x=<1>");
+  EXPECT_EQ(out.substr(0, out.find("\r\n")), "Status: 500 bad  Set-Cookie: x=<1>");
+  EXPECT_NE(out.find("\r\nMessage: bad\r\nSet-Cookie: x=&lt;1&gt;<br></html>\r\n"), std::string::npos);
 }
 
 TEST(CgiProgram, EmptyEnvironmentStillGetsTheInformationPage) {
