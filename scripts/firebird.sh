@@ -3,7 +3,8 @@
 #   make_firebird_root DIR
 #     makes DIR/root, a private Firebird configuration root that runs the
 #     embedded engine in Classic mode (so that several CGI processes may open
-#     one database file at the same time), and DIR/lock, its lock folder.
+#     one database file at the same time) and sends plain file names to it
+#     alone, and DIR/lock, its lock folder.
 #     Every process that opens a database under DIR must use both (FIREBIRD,
 #     FIREBIRD_LOCK): two lock folders on one file can corrupt it.
 #   create_dictionary_database DIR FILE [schema-only]
@@ -25,7 +26,9 @@ make_firebird_root() {
   local dir=$1 home
   home=$(firebird_home)
   mkdir -p "$dir/root" "$dir/lock"
-  echo "ServerMode = Classic" > "$dir/root/firebird.conf"
+  # Plain file names go to the embedded engine only, never through the local
+  # server (Loopback); names with a host prefix still reach a server (Remote).
+  printf 'ServerMode = Classic\nProviders = Remote, Engine12\n' > "$dir/root/firebird.conf"
   ln -sfn "$home/intl" "$dir/root/intl"
   ln -sfn "$home/plugins.conf" "$dir/root/plugins.conf"
 }

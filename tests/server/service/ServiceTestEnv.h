@@ -24,7 +24,7 @@ class TempDir {
   TempDir() {
     std::string pattern = EnvDir() + "/tmp-XXXXXX";
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
+    path_ = std::filesystem::absolute(pattern).string();
   }
   ~TempDir() {
     std::error_code ignored;
