@@ -49,16 +49,21 @@ const std::pair<std::string, std::string>& SoapWriter::XmlNameOf(const TypeInfo&
   return xmlNames_.emplace(&type, *name).first->second;
 }
 
-std::string SoapWriter::QualifiedTypeName(const TypeInfo& type) {
+const std::string& SoapWriter::QualifiedTypeName(const TypeInfo& type) {
+  auto cached = qualifiedTypeNames_.find(&type);
+  if (cached != qualifiedTypeNames_.end()) return cached->second;
   const auto& [ns, name] = XmlNameOf(type);
-  if (ns.empty()) return name;
-  auto it = typePrefixes_.find(ns);
-  if (it == typePrefixes_.end()) it = typePrefixes_.emplace(ns, PrefixFor(ns, root_, root_)).first;
-  return it->second.empty() ? name : it->second + ":" + name;
+  std::string qualified = name;
+  if (!ns.empty()) {
+    auto it = typePrefixes_.find(ns);
+    if (it == typePrefixes_.end()) it = typePrefixes_.emplace(ns, PrefixFor(ns, root_, root_)).first;
+    if (!it->second.empty()) qualified = it->second + ":" + name;
+  }
+  return qualifiedTypeNames_.emplace(&type, std::move(qualified)).first->second;
 }
 
 void SoapWriter::SetXsiType(xml::XmlNode element, const std::string& typeName) {
-  element.SetAttributeNS(kXsiNamespace, xsiPrefix_ + ":type", typeName);
+  element.SetAttributeNS(kXsiNamespace, xsiTypeName_, typeName);
 }
 
 void SoapWriter::WriteValue(xml::XmlNode parent, const std::string& name, const TypeInfo& type, const Value& value) {
@@ -122,7 +127,7 @@ void SoapWriter::WriteRecord(xml::XmlNode parent, const std::string& name, const
     ref = known->second;
   } else {
     ref = std::to_string(nextRef_++);
-    std::string typeName = QualifiedTypeName(cls);
+    const std::string& typeName = QualifiedTypeName(cls);
     const std::string& ns = XmlNameOf(cls).first;
     // The element takes the namespace its prefix is declared for on the root.
     size_t colon = typeName.find(':');

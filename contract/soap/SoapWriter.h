@@ -27,7 +27,11 @@ class SoapWriter {
   xml::XmlNode AddElementWithGeneratedPrefix(xml::XmlNode parent, const std::string& localName,
                                              const std::string& namespaceURI);
   // Selects the element that takes multi-reference elements and type declarations.
-  void SetRoot(xml::XmlNode root) { root_ = root; typePrefixes_.clear(); }
+  void SetRoot(xml::XmlNode root) {
+    root_ = root;
+    typePrefixes_.clear();
+    qualifiedTypeNames_.clear();
+  }
 
   // Writes `value` of `type` as the element `name` under `parent`. Raises
   // ESOAPDomConvertError for records that cannot be written.
@@ -35,7 +39,7 @@ class SoapWriter {
   // A scalar element with xsi:type and text.
   void WriteScalar(xml::XmlNode parent, const std::string& name, const TypeInfo& type, const Value& value);
   // "prefix:name" of a type, its namespace declared on the root when missing.
-  std::string QualifiedTypeName(const TypeInfo& type);
+  const std::string& QualifiedTypeName(const TypeInfo& type);
   // A prefix for `namespaceURI` in scope of `scope`: the declared one, or a
   // generated one declared on `declareOn` (normally the root).
   std::string PrefixFor(const std::string& namespaceURI, xml::XmlNode scope, xml::XmlNode declareOn);
@@ -65,6 +69,8 @@ class SoapWriter {
   std::unordered_set<const TRemotable*> inlineInProgress_;
   std::unordered_map<std::string, std::string> typePrefixes_;  // namespace -> prefix, from the root
   std::unordered_map<const TypeInfo*, std::pair<std::string, std::string>> xmlNames_;
+  std::unordered_map<const TypeInfo*, std::string> qualifiedTypeNames_;  // valid while the root stays
+  std::string xsiTypeName_ = "xsi:type";
 };
 
 }  // namespace glossix::soap

@@ -244,6 +244,7 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view qualifiedName, std::
 
 std::string XmlDocument::Serialize(const XmlSerializeOptions& options) const {
   std::string out;
+  out.reserve(state_->order.textEstimate + 64);
   detail::WriteDocument(out, state_->doc, state_->encoding, options.indent);
   return out;
 }

@@ -25,7 +25,10 @@ inline std::string_view View(const xmlChar* s) {
 // in the document's `_private`.
 struct DocState {
   uintptr_t nextOrder = 1;
+  size_t textEstimate = 0;  // bytes the serialized tree will take, roughly; sizes the output once
 };
+// Adds `bytes` to the document's size estimate.
+void AddToEstimate(xmlDoc* doc, size_t bytes);
 void StampOrder(xmlDoc* doc, void** slot);
 inline uintptr_t OrderOf(void* slot) { return reinterpret_cast<uintptr_t>(slot); }
 

@@ -59,6 +59,7 @@ xmlNs* Declare(xmlNode* element, std::string_view prefix, std::string_view names
     throw std::invalid_argument("XML: prefix '" + std::string(prefix) + "' is already declared here");
   }
   std::string p(prefix), uri(namespaceURI);
+  detail::AddToEstimate(element->doc, p.size() + uri.size() + 10);
   xmlNs* ns = xmlNewNs(element, X(uri.c_str()), p.empty() ? nullptr : X(p.c_str()));
   if (ns == nullptr) throw std::invalid_argument("XML: cannot declare prefix '" + p + "'");
   detail::StampOrder(element->doc, &ns->_private);
@@ -80,6 +81,7 @@ xmlNode* NewElement(xmlNode* parent, xmlNode* before, std::string_view qualified
   xmlNode* e = xmlNewDocNode(parent->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDoc*>(parent) : parent->doc,
                              nullptr, X(local.c_str()), nullptr);
   if (e == nullptr) throw std::bad_alloc();
+  detail::AddToEstimate(e->doc, 2 * qualifiedName.size() + 5);
   if (before != nullptr) {
     xmlAddPrevSibling(before, e);
   } else {
@@ -98,6 +100,10 @@ xmlNode* NewElement(xmlNode* parent, xmlNode* before, std::string_view qualified
 }  // namespace
 
 namespace detail {
+void AddToEstimate(xmlDoc* doc, size_t bytes) {
+  if (auto* state = static_cast<DocState*>(doc->_private)) state->textEstimate += bytes;
+}
+
 void StampOrder(xmlDoc* doc, void** slot) {
   auto* state = static_cast<DocState*>(doc->_private);
   if (state != nullptr) *slot = reinterpret_cast<void*>(state->nextOrder++);
@@ -342,6 +348,7 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
   }
   xmlAttr* a = xmlNewNsProp(e, nullptr, X(n.c_str()), X(v.c_str()));
   if (a == nullptr) throw std::bad_alloc();
+  detail::AddToEstimate(e->doc, n.size() + v.size() + 4);
   detail::StampOrder(e->doc, &a->_private);
 }
 
@@ -360,6 +367,7 @@ void XmlNode::SetAttributeNS(std::string_view namespaceURI, std::string_view qua
   }
   xmlAttr* a = xmlNewNsProp(e, ns, X(local.c_str()), X(v.c_str()));
   if (a == nullptr) throw std::bad_alloc();
+  detail::AddToEstimate(e->doc, qualifiedName.size() + v.size() + 4);
   detail::StampOrder(e->doc, &a->_private);
 }
 
@@ -381,6 +389,7 @@ void XmlNode::AppendText(std::string_view text) {
   if (text.empty()) return;
   xmlNode* t = xmlNewDocTextLen(e->doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
   if (t == nullptr) throw std::bad_alloc();
+  detail::AddToEstimate(e->doc, text.size() + text.size() / 8);
   xmlAddChild(e, t);
 }
 
