@@ -1,12 +1,13 @@
-// glossixClient: the Expressions window.
+// glossixClient: the Expressions window over the service proxy bound to the
+// default endpoint (GLOSSIX_ENDPOINT when set). Closing the window ends it.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "proxy/HTTPRIO.h"
+#include "qt/ExpressionsWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Expressions");
-  window.resize(870, 500);
-  window.show();
+  glossix::client::qt::ExpressionsWindow frmExp([] { return glossix::client::GetIGlossixService(false, ""); });
+  frmExp.show();
   return app.exec();
 }

@@ -1,0 +1,229 @@
+#include "qt/ExpressionsWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "qt/TypingLimit.h"
+
+namespace glossix::client::qt {
+namespace {
+
+constexpr int kInputTop = 24;
+constexpr int kInputHeight = 21;
+constexpr int kLabelTop = 28;
+constexpr int kLabelHeight = 13;
+constexpr int kRowHeight = 24;
+constexpr int kColumnWidths[] = {64, 128, 144, 422};
+
+// Places a label at its design position; a wider or taller default font gets
+// the room it needs, centred on the same line as the inputs.
+void PlaceLabel(QLabel* label, int left, int width) {
+  const QSize hint = label->sizeHint();
+  const int height = std::max(kLabelHeight, hint.height());
+  const int top = kLabelTop + (kLabelHeight - height) / 2;
+  label->setGeometry(left, top, std::max(width, hint.width()), height);
+}
+
+}  // namespace
+
+ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialogs) {
+  setObjectName("frmExp");
+  setWindowTitle("Expressions");
+  setGeometry(192, 114, 870, 500);
+  QFont font = this->font();
+  font.setFamily("Sans Serif");
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  setFont(font);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  setPalette(palette);
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* box = new QGroupBox("Expression", central);
+  box->setObjectName("gbExpEdit");
+  box->setFixedHeight(61);
+  auto* panel = new QFrame(central);
+  panel->setObjectName("Panel1");
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setFixedHeight(41);
+  layout->addWidget(box);
+  layout->addWidget(panel);
+  setCentralWidget(central);
+
+  BuildEditArea(box);
+  BuildButtonBar(panel);
+  BuildGrid();
+  layout->addWidget(findChild<QTableWidget*>("sgExpressions"), 1);
+  BuildMenu();
+  statusBar()->setObjectName("StatusBar1");
+  statusBar()->setFixedHeight(19);
+
+  auto* timer = new QTimer(this);
+  timer->setObjectName("chgTimer");
+  timer->setInterval(800);
+  chgTimer_ = std::make_unique<QtTimer>(timer);
+  window_ = std::make_unique<QtWindow>(this);
+  SetTabOrder();
+
+  if (!dialogs) {
+    ownDialogs_ = std::make_unique<QtDialogs>(ApplicationTitle(QCoreApplication::applicationFilePath()));
+    dialogs = ownDialogs_.get();
+  }
+  controls_.window = window_.get();
+  controls_.gbExpEdit = gbExpEdit_.get();
+  controls_.edtId = edtId_.get();
+  controls_.edtExpression = edtExpression_.get();
+  controls_.cbxGroup = cbxGroup_.get();
+  controls_.cbxLanguage = cbxLanguage_.get();
+  controls_.sgExpressions = sgExpressions_.get();
+  controls_.Exit1 = exit1_.get();
+  controls_.chgTimer = chgTimer_.get();
+  form_ = std::make_unique<TfrmExp>(controls_, *dialogs, std::move(makeService));
+  form_->Run(&TfrmExp::FormCreate);
+}
+
+ExpressionsWindow::~ExpressionsWindow() {
+  // Widgets and timer go first, while the adapters and the form that their
+  // signals reach still exist.
+  delete takeCentralWidget();
+  delete findChild<QTimer*>("chgTimer");
+}
+
+void ExpressionsWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_ || event->spontaneous()) return;
+  shown_ = true;
+  // Loads once the window is on the screen, so an error box has a window behind it.
+  QMetaObject::invokeMethod(this, [this] { form_->Run(&TfrmExp::FormShow); }, Qt::QueuedConnection);
+}
+
+void ExpressionsWindow::BuildEditArea(QGroupBox* box) {
+  struct LabelSpec {
+    const char* name;
+    int left, width;
+    const char* caption;
+  };
+  std::vector<IControl*> inside;
+  auto addLabel = [&](const LabelSpec& spec) {
+    auto* label = new QLabel(spec.caption, box);
+    label->setObjectName(spec.name);
+    PlaceLabel(label, spec.left, spec.width);
+    labels_.push_back(std::make_unique<QtLabel>(label));
+    inside.push_back(labels_.back().get());
+  };
+
+  addLabel({"Label4", 12, 12, "Id:"});
+  auto* id = new QLineEdit(box);
+  id->setObjectName("edtId");
+  id->setGeometry(36, kInputTop, 45, kInputHeight);
+  edtId_ = std::make_unique<QtEdit>(id);
+  inside.push_back(edtId_.get());
+
+  addLabel({"Label2", 92, 54, "Expression:"});
+  auto* expression = new QLineEdit(box);
+  expression->setObjectName("edtExpression");
+  expression->setGeometry(156, kInputTop, 317, kInputHeight);
+  TypingLimit::Attach(expression, 256);
+  edtExpression_ = std::make_unique<QtEdit>(expression);
+  inside.push_back(edtExpression_.get());
+
+  addLabel({"Label1", 480, 32, "Group:"});
+  auto* group = new QComboBox(box);
+  group->setObjectName("cbxGroup");
+  group->setGeometry(520, kInputTop, 125, kInputHeight);
+  cbxGroup_ = std::make_unique<QtDropDownList>(group);
+  inside.push_back(cbxGroup_.get());
+
+  addLabel({"Label3", 664, 51, "Language:"});
+  auto* language = new QComboBox(box);
+  language->setObjectName("cbxLanguage");
+  language->setGeometry(724, kInputTop, 125, kInputHeight);
+  cbxLanguage_ = std::make_unique<QtDropDownList>(language);
+  for (const char16_t* entry : {u"", u"HU", u"EN"}) cbxLanguage_->Add(entry);
+  inside.push_back(cbxLanguage_.get());
+
+  gbExpEdit_ = std::make_unique<QtGroupBox>(std::move(inside));
+}
+
+QPushButton* ExpressionsWindow::AddButton(QFrame* panel, const char* name, int left, const char* caption) {
+  auto* button = new QPushButton(caption, panel);
+  button->setObjectName(name);
+  button->setGeometry(left, 8, 75, 25);
+  buttons_.push_back(std::make_unique<QtButton>(button));
+  return button;
+}
+
+void ExpressionsWindow::BuildButtonBar(QFrame* panel) {
+  AddButton(panel, "btnAdd", 16, "Add");
+  AddButton(panel, "btnModify", 100, "Modify");
+  AddButton(panel, "btnSave", 184, "Save");
+  AddButton(panel, "btnCancel", 268, "Cancel");
+  AddButton(panel, "btnDelete", 352, "Delete");
+  AddButton(panel, "btnFilter", 684, "Filter");
+  AddButton(panel, "btnClearFilter", 776, "Clear filter")->setEnabled(false);
+  IButton** targets[] = {&controls_.btnAdd,    &controls_.btnModify, &controls_.btnSave,       &controls_.btnCancel,
+                       &controls_.btnDelete, &controls_.btnFilter, &controls_.btnClearFilter};
+  for (size_t i = 0; i < buttons_.size(); ++i) *targets[i] = buttons_[i].get();
+}
+
+void ExpressionsWindow::BuildGrid() {
+  // Grid column 0 is the vertical header (fixed), columns 1-3 are the table's.
+  auto* table = new QTableWidget(1, 3, centralWidget());
+  table->setObjectName("sgExpressions");
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setShowGrid(true);
+  table->setWordWrap(false);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  table->setCornerButtonEnabled(false);
+  QHeaderView* rows = table->verticalHeader();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setDefaultSectionSize(kRowHeight);
+  rows->setFixedWidth(kColumnWidths[0]);
+  rows->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  QHeaderView* headings = table->horizontalHeader();
+  headings->setFixedHeight(kRowHeight);
+  headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  headings->setSectionsClickable(false);
+  headings->setHighlightSections(false);
+  rows->setHighlightSections(false);
+  for (int col = 1; col < 4; ++col) table->setColumnWidth(col - 1, kColumnWidths[col]);
+  sgExpressions_ = std::make_unique<QtStringGrid>(table);
+}
+
+void ExpressionsWindow::BuildMenu() {
+  QMenuBar* menu = menuBar();
+  menu->setObjectName("mMenu");
+  QMenu* file = menu->addMenu("File");
+  QAction* exit = file->addAction("Exit");
+  exit->setObjectName("Exit1");
+  exit1_ = std::make_unique<QtMenuItem>(exit);
+  QMenu* edit = menu->addMenu("Edit");
+  edit->addAction("Edit Groups")->setObjectName("EditGroups1");  // no action
+}
+
+void ExpressionsWindow::SetTabOrder() {
+  const char* order[] = {"cbxGroup",  "edtExpression",  "cbxLanguage", "edtId",   "btnAdd",    "btnDelete",
+                         "btnFilter", "btnClearFilter", "btnModify",   "btnSave", "btnCancel", "sgExpressions"};
+  for (size_t i = 0; i + 1 < std::size(order); ++i)
+    setTabOrder(findChild<QWidget*>(order[i]), findChild<QWidget*>(order[i + 1]));
+}
+
+}  // namespace glossix::client::qt

@@ -1,0 +1,57 @@
+// The Expressions window in Qt 6 Widgets: builds the layout, wraps each widget
+// in its control adapter and runs the toolkit-free TfrmExp over them. The
+// window owns its widgets (as Qt children), the adapters, the dialogs and the
+// TfrmExp, which in turn owns the service proxy.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <vector>
+
+#include "qt/QtControls.h"
+#include "qt/QtDialogs.h"
+#include "window/uDictClient.h"
+
+class QGroupBox;
+class QFrame;
+class QPushButton;
+
+namespace glossix::client::qt {
+
+class ExpressionsWindow : public QMainWindow {
+ public:
+  // Creates the window and runs FormCreate, which makes the proxy through
+  // `makeService` (an error there is shown, and the window still opens).
+  // FormShow runs once, right after the window is first shown.
+  ExpressionsWindow(ServiceFactory makeService, IDialogs* dialogs = nullptr);
+  ~ExpressionsWindow() override;
+
+  TfrmExp& Form() { return *form_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildEditArea(QGroupBox* box);
+  void BuildButtonBar(QFrame* panel);
+  void BuildGrid();
+  void BuildMenu();
+  void SetTabOrder();
+  QPushButton* AddButton(QFrame* panel, const char* name, int left, const char* caption);
+
+  std::unique_ptr<QtDialogs> ownDialogs_;
+  std::vector<std::unique_ptr<IControl>> labels_;
+  std::vector<std::unique_ptr<IButton>> buttons_;
+  std::unique_ptr<QtEdit> edtId_, edtExpression_;
+  std::unique_ptr<QtDropDownList> cbxGroup_, cbxLanguage_;
+  std::unique_ptr<QtStringGrid> sgExpressions_;
+  std::unique_ptr<QtMenuItem> exit1_;
+  std::unique_ptr<QtTimer> chgTimer_;
+  std::unique_ptr<QtGroupBox> gbExpEdit_;
+  std::unique_ptr<QtWindow> window_;
+  TfrmExpControls controls_;
+  std::unique_ptr<TfrmExp> form_;
+  bool shown_ = false;
+};
+
+}  // namespace glossix::client::qt

@@ -1,0 +1,179 @@
+#include "qt/QtControls.h"
+
+#include <QEvent>
+#include <algorithm>
+#include <QHeaderView>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+
+namespace glossix::client::qt {
+namespace {
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
+
+}  // namespace
+
+// ---- QtEdit ----
+
+QtEdit::QtEdit(QLineEdit* edit) : QtControlOf<IEdit>(edit), edit_(edit) {
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
+    if (onChange_) onChange_();
+  });
+}
+
+std::u16string QtEdit::Text() const { return ToU16(edit_->text()); }
+
+void QtEdit::SetText(std::u16string_view text) { edit_->setText(ToQString(text)); }
+
+// ---- QtDropDownList ----
+
+QtDropDownList::QtDropDownList(QComboBox* box) : QtControlOf<IDropDownList>(box), box_(box) {
+  QObject::connect(box, &QComboBox::activated, box, [this] {
+    if (onChange_) onChange_();
+  });
+}
+
+void QtDropDownList::Clear() { box_->clear(); }
+
+void QtDropDownList::Add(std::u16string_view text) {
+  // QComboBox selects the first entry added to an empty list; adding selects nothing here.
+  const int selected = box_->currentIndex();
+  box_->addItem(ToQString(text));
+  if (box_->currentIndex() != selected) box_->setCurrentIndex(selected);
+}
+
+int QtDropDownList::Count() const { return box_->count(); }
+
+int QtDropDownList::ItemIndex() const { return box_->currentIndex(); }
+
+void QtDropDownList::SetItemIndex(int index) { box_->setCurrentIndex(index >= 0 && index < Count() ? index : -1); }
+
+std::u16string QtDropDownList::ItemText(int index) const {
+  return index >= 0 && index < Count() ? ToU16(box_->itemText(index)) : std::u16string();
+}
+
+int QtDropDownList::IndexOf(std::u16string_view text) const {
+  // MatchFixedString without MatchCaseSensitive: whole text, case ignored.
+  return box_->findText(ToQString(text), Qt::MatchFixedString);
+}
+
+// ---- QtStringGrid ----
+
+// Draws the text of cell (0, 0) on the table's corner button like a heading.
+class QtStringGrid::CornerPainter : public QObject {
+ public:
+  CornerPainter(QTableWidget* table) : QObject(table), corner_(table->findChild<QAbstractButton*>()) {
+    if (corner_) corner_->installEventFilter(this);
+  }
+  const QString& Text() const { return text_; }
+  void SetText(const QString& text) {
+    text_ = text;
+    if (corner_) corner_->update();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != corner_ || event->type() != QEvent::Paint) return false;
+    QStyleOptionHeader option;
+    option.initFrom(corner_);
+    option.rect = corner_->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.text = text_;
+    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QStylePainter painter(corner_);
+    painter.drawControl(QStyle::CE_Header, option);
+    return true;
+  }
+
+ private:
+  QAbstractButton* corner_;
+  QString text_;
+};
+
+QtStringGrid::QtStringGrid(QTableWidget* table) : table_(table), corner_(new CornerPainter(table)) {
+  // Heading and fixed-column cells start empty instead of showing numbers.
+  for (int col = 0; col < table_->columnCount(); ++col)
+    if (!table_->horizontalHeaderItem(col)) table_->setHorizontalHeaderItem(col, new QTableWidgetItem());
+  for (int row = 0; row < table_->rowCount(); ++row)
+    if (!table_->verticalHeaderItem(row)) table_->setVerticalHeaderItem(row, new QTableWidgetItem());
+  if (table_->rowCount() > 0) SelectRow(0);
+}
+
+QtStringGrid::~QtStringGrid() = default;
+
+int QtStringGrid::RowCount() const { return table_->rowCount() + 1; }
+
+void QtStringGrid::SetRowCount(int rows) {
+  const int dataRows = std::max(rows - 1, 0);
+  const int oldRows = table_->rowCount();
+  const int selected = table_->currentRow();
+  table_->setRowCount(dataRows);
+  for (int r = oldRows; r < dataRows; ++r) table_->setVerticalHeaderItem(r, new QTableWidgetItem());
+  // The selected row follows a shrinking grid; a grid with data rows always has one.
+  if (dataRows > 0 && (selected < 0 || selected >= dataRows)) SelectRow(selected < 0 ? 0 : dataRows - 1);
+}
+
+std::u16string QtStringGrid::Cell(int col, int row) const {
+  const QTableWidgetItem* item = nullptr;
+  if (col == 0 && row == 0) return ToU16(corner_->Text());
+  if (row == 0) item = table_->horizontalHeaderItem(col - 1);
+  else if (col == 0) item = table_->verticalHeaderItem(row - 1);
+  else item = table_->item(row - 1, col - 1);
+  return item ? ToU16(item->text()) : std::u16string();
+}
+
+void QtStringGrid::SetCell(int col, int row, std::u16string_view text) {
+  if (col < 0 || row < 0 || col > table_->columnCount() || row > table_->rowCount()) return;
+  const QString value = ToQString(text);
+  if (col == 0 && row == 0) {
+    corner_->SetText(value);
+  } else if (row == 0) {
+    table_->horizontalHeaderItem(col - 1)->setText(value);
+  } else if (col == 0) {
+    table_->verticalHeaderItem(row - 1)->setText(value);
+  } else if (QTableWidgetItem* item = table_->item(row - 1, col - 1)) {
+    item->setText(value);
+  } else {
+    table_->setItem(row - 1, col - 1, new QTableWidgetItem(value));
+  }
+}
+
+void QtStringGrid::SelectRow(int dataRow) {
+  table_->setCurrentCell(dataRow, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int QtStringGrid::Row() const { return table_->currentRow() + 1; }
+
+// ---- Buttons, menu items, timer ----
+
+QtButton::QtButton(QAbstractButton* button) : QtControlOf<IButton>(button) {
+  QObject::connect(button, &QAbstractButton::clicked, button, [this] {
+    if (onClick_) onClick_();
+  });
+}
+
+QtMenuItem::QtMenuItem(QAction* action) {
+  QObject::connect(action, &QAction::triggered, action, [this] {
+    if (onClick_) onClick_();
+  });
+}
+
+QtTimer::QtTimer(QTimer* timer) : timer_(timer) {
+  QObject::connect(timer, &QTimer::timeout, timer, [this] {
+    if (onTimer_) onTimer_();
+  });
+}
+
+void QtTimer::Start() {
+  if (!timer_->isActive()) timer_->start();
+}
+
+void QtTimer::Stop() { timer_->stop(); }
+
+bool QtTimer::Running() const { return timer_->isActive(); }
+
+}  // namespace glossix::client::qt

@@ -1,1 +1,0 @@
-// Keeps the Qt adapter library non-empty while it has no widgets.
