@@ -9,6 +9,9 @@
 #     FIREBIRD_LOCK): two lock folders on one file can corrupt it.
 #   create_dictionary_database DIR FILE [schema-only]
 #     creates FILE with the schema and, unless schema-only, the sample data.
+#   use_async_writes DIR FILE
+#     turns forced writes off for FILE: commits no longer wait for the disk.
+#     For test databases only, whose contents need not survive a crash.
 #   write_settings FILE DATABASE USER PASSWORD LOG DIR
 #     writes the server's settings file (mode 0600: it may hold a password).
 firebird_script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -50,6 +53,11 @@ create_dictionary_database() {
   input+=$(cat "$firebird_script_dir/schema.sql")$'\n'
   [[ "$mode" == schema-only ]] || input+=$(cat "$firebird_script_dir/sample-data.sql")$'\n'
   printf '%s' "$input" | embedded_isql "$dir"
+}
+
+use_async_writes() {
+  local dir=$1 file=$2
+  FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" gfix -write async -user SYSDBA "$file"
 }
 
 write_settings() {

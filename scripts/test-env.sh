@@ -25,6 +25,7 @@ case "$action" in
     make_firebird_root "$fb"
     create_dictionary_database "$fb" "$fb/glossix.fdb"
     create_dictionary_database "$fb" "$fb/empty.fdb" schema-only
+    use_async_writes "$fb" "$fb/glossix.fdb"
     write_settings "$state/glossix.conf" "$fb/glossix.fdb" SYSDBA "" "$state/cgi.log" "$fb"
     {
       echo "GLOSSIX_TEST_SETTINGS=$state/glossix.conf"
