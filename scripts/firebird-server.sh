@@ -14,10 +14,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 shared=/tmp/glossix-firebird-server
 security_db=/var/lib/firebird/3.0/system/security3.fdb
 
-server_running() {
-  [[ -s "$shared/fbguard.pid" ]] && kill -0 "$(cat "$shared/fbguard.pid")" 2>/dev/null &&
-    (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null
-}
+# A server that answers on the port counts as running, also one started
+# elsewhere (it must then know the password in $shared/sysdba-password).
+server_running() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
 
 start_server() {
   [[ -x /usr/sbin/fbguard ]] || {
@@ -48,7 +47,7 @@ stop_server() {
   [[ -n "$pid" ]] || return 0
   kill -TERM "$pid" 2>/dev/null || return 0
   for i in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || return 0
+    if ! kill -0 "$pid" 2>/dev/null && ! server_running; then return 0; fi
     sleep 0.1
   done
   echo "the Firebird server (pid $pid) did not stop" >&2
