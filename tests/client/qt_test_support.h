@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +47,21 @@ inline void PickWithKeys(QComboBox* box, int index) {
   while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
 }
 
+// Types `text` into `widget` key by key, as a user does; characters beyond
+// ASCII arrive as key events that carry only their text, as from an input method.
+inline void TypeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(widget, c.toLatin1());
+      continue;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
 // Answers each message box that becomes the active modal widget: records it
 // and presses the next queued answer (OK when none is queued).
 class DialogAnswerer {
@@ -60,6 +76,7 @@ class DialogAnswerer {
   };
 
   DialogAnswerer() {
+    TestApp();  // the timer needs the application's thread
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] { AnswerOpenBox(); });
     timer_.start();
