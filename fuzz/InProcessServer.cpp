@@ -1,0 +1,94 @@
+#include "InProcessServer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "GlossixServiceIntf.h"
+#include "service/GlossixServiceImpl.h"
+#include "web/CGIApplication.h"
+#include "web/ServerRegistration.h"
+#include "web/WSDLHTMLPublish.h"
+
+namespace glossix::fuzz {
+
+void PrepareInProcessServer(const std::string& name) {
+  web::RegisterInquireSoap();
+  web::RegisterWSDLPublish();
+  server::RegisterGlossixServiceIntf();
+  service::RegisterGlossixServiceImpl();
+
+  // The service reads its settings at every call; no settings file, a
+  // database file in a folder that does not exist, and a log of our own.
+  const std::string log = "/tmp/glossix-fuzz-" + name + ".log";
+  std::ofstream(log, std::ios::trunc);
+  unsetenv("GLOSSIX_SETTINGS");
+  setenv("GLOSSIX_DATABASE", "/nonexistent/glossix-fuzz/missing.fdb", 1);
+  setenv("GLOSSIX_USER", "SYSDBA", 1);
+  setenv("GLOSSIX_LOG", log.c_str(), 1);
+}
+
+std::string RunInProcess(const EnvVars& env, std::string_view body) {
+  // A pipe hands standard input over in pieces; so does this reader.
+  constexpr size_t kPiece = 4096;
+  size_t at = 0;
+  web::ByteReader reader = [&](char* buffer, size_t n) {
+    size_t got = std::min({n, kPiece, body.size() - at});
+    body.copy(buffer, got, at);
+    at += got;
+    return got;
+  };
+  std::string output;
+  web::ByteWriter writer = [&](const char* data, size_t n) { output.append(data, n); };
+  web::RunCgiRequest(web::CgiEnvironment(env), reader, writer);
+  return output;
+}
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& output) {
+  std::fprintf(stderr, "CGI output check failed: %s\n--- output ---\n%s\n--- end ---\n", what, output.c_str());
+  std::abort();
+}
+
+bool IsHeaderName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return false;
+  return true;
+}
+
+}  // namespace
+
+void CheckCgiOutput(const std::string& output, bool withHead) {
+  if (!withHead) return;
+  if (output.empty()) Fail("no output", output);
+  const size_t headEnd = output.find("\r\n\r\n");
+  if (headEnd == std::string::npos) Fail("no empty line after the head", output);
+  const std::string_view head(output.data(), headEnd);
+  const std::string_view body = std::string_view(output).substr(headEnd + 4);
+  size_t at = 0;
+  bool first = true;
+  while (at <= head.size()) {
+    size_t end = head.find("\r\n", at);
+    if (end == std::string_view::npos) end = head.size();
+    std::string_view line = head.substr(at, end - at);
+    at = end + 2;
+    if (line.find_first_of("\r\n") != std::string_view::npos) Fail("CR or LF inside a head line", output);
+    if (first) {
+      if (line.substr(0, 8) != "Status: ") Fail("first line is not a Status line", output);
+      first = false;
+      continue;
+    }
+    if (line == "Content:") continue;
+    size_t colon = line.find(": ");
+    if (colon == std::string_view::npos || !IsHeaderName(line.substr(0, colon))) Fail("malformed head line", output);
+    if (line.substr(0, colon) == "Content-Length" &&
+        line.substr(colon + 2) != std::to_string(body.size()))
+      Fail("Content-Length differs from the body's length", output);
+  }
+}
+
+}  // namespace glossix::fuzz
