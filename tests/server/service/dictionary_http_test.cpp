@@ -150,6 +150,42 @@ TEST(DictionaryHttp, ConcurrentWritersGetDistinctNumbersAndEveryCallIsAnswered) 
   EXPECT_GE(inserts, static_cast<size_t>(clients * callsEach));
 }
 
+TEST(DictionaryHttp, ConcurrentInsertsOfOneKeyLeaveOneRow) {
+  SoapClient setup;
+  std::string body;
+  ASSERT_EQ(setup.Post("addExpression", AddExpression(-1, "HU", 0, "kulcs"), body), 200);
+  const int32_t id = std::stoi(FieldOf(body, "id"));
+
+  const int clients = 8;
+  std::vector<std::string> answers(clients);
+  std::vector<long> statuses(clients);
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c) {
+    threads.emplace_back([&, c] {
+      SoapClient client;
+      statuses[c] = client.Post("addExpression", AddExpression(id, "EN", 0, "key " + std::to_string(c)), answers[c]);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  int withRecord = 0;
+  std::string winner;
+  for (int c = 0; c < clients; ++c) {
+    EXPECT_EQ(statuses[c], 200);
+    if (!FieldOf(answers[c], "id").empty()) {
+      ++withRecord;
+      winner = FieldOf(answers[c], "value");
+    } else {
+      EXPECT_EQ(answers[c].find("faultcode"), std::string::npos) << answers[c];  // no object, no fault
+    }
+  }
+  EXPECT_EQ(withRecord, 1);
+  TempDir dir;
+  service::TGlossixService reader(EmbeddedSettings(dir.Path() + "/cgi.log"));
+  server::TExpressionPtr row = reader.getWordById(id, "EN");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->value, winner);
+}
+
 TEST(DictionaryHttp, Utf8TextTravelsAsOneCharacterPerByteAndIsStoredAsUtf8) {
   // "tűzoltó" in UTF-8, each byte sent as the character of that code (the
   // client's form), which the XML carries as UTF-8 once more.
