@@ -80,6 +80,9 @@ class QtStringGrid::CornerPainter : public QObject {
     if (watched != corner_ || event->type() != QEvent::Paint) return false;
     QStyleOptionHeader option;
     option.initFrom(corner_);
+    // The button is disabled only so that it cannot select all; draw it as a live heading.
+    option.state |= QStyle::State_Enabled;
+    option.palette.setCurrentColorGroup(QPalette::Active);
     option.rect = corner_->rect();
     option.position = QStyleOptionHeader::OnlyOneSection;
     option.text = text_;

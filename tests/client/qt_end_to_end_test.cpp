@@ -65,6 +65,7 @@ class QtEndToEndTest : public testing::Test {
   void SelectRowOf(const QString& id) {
     const int row = RowOf(id);
     ASSERT_GE(row, 0) << id.toStdString();
+    grid_->scrollToItem(grid_->item(row, 0));  // the user scrolls down to it
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {},
                       grid_->visualRect(grid_->model()->index(row, 1)).center());
     ASSERT_EQ(grid_->currentRow(), row);
