@@ -17,6 +17,8 @@ struct DecodeCase {
   std::u16string text;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class Utf8ToUtf16Test : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Utf8ToUtf16Test, Decodes) { EXPECT_EQ(Utf8ToUtf16(GetParam().bytes), GetParam().text); }
@@ -49,6 +51,8 @@ struct EncodeCase {
   std::string bytes;
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+
 class Utf16ToUtf8Test : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(Utf16ToUtf8Test, Encodes) { EXPECT_EQ(Utf16ToUtf8(GetParam().text), GetParam().bytes); }
@@ -76,6 +80,8 @@ struct ChainCase {
   std::u16string window;  // what the user typed
   std::u16string wire;    // what travels: one character per UTF-8 byte
 };
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 class ExpressionChainTest : public testing::TestWithParam<ChainCase> {};
 

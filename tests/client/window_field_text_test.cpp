@@ -15,6 +15,8 @@ struct IntCase {
   std::optional<int32_t> value;
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldTextToIntTest : public testing::TestWithParam<IntCase> {};
 
 TEST_P(FieldTextToIntTest, Parses) { EXPECT_EQ(FieldTextToInt(GetParam().text), GetParam().value); }

@@ -71,6 +71,8 @@ struct StateCase {
   const char* editArea;
 };
 
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowStateTest : public WindowTest, public testing::WithParamInterface<StateCase> {};
 
 TEST_P(WindowStateTest, EnablesControlsByTheTables) {
@@ -196,6 +198,8 @@ struct GroupFilterCase {
   Rows rows;
 };
 
+void PrintTo(const GroupFilterCase& c, std::ostream* os) { *os << c.name; }
+
 class GroupFilterTest : public WindowTest, public testing::WithParamInterface<GroupFilterCase> {};
 
 TEST_P(GroupFilterTest, FetchesByGroupAndLanguage) {
@@ -260,6 +264,8 @@ struct AddIdCase {
   std::u16string idText;
   int32_t sent;
 };
+
+void PrintTo(const AddIdCase& c, std::ostream* os) { *os << c.name; }
 
 class AddIdTest : public WindowTest, public testing::WithParamInterface<AddIdCase> {};
 
@@ -514,6 +520,8 @@ struct ErrorTextCase {
   std::string message;
   std::u16string shown;
 };
+
+void PrintTo(const ErrorTextCase& c, std::ostream* os) { *os << c.name; }
 
 class ErrorDisplayTest : public testing::TestWithParam<ErrorTextCase> {};
 
