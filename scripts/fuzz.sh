@@ -31,9 +31,12 @@ for name in "${targets[@]}"; do
   artifacts=$build/fuzz-artifacts/$name
   mkdir -p "$corpus" "$artifacts"
   echo "== $name: $seconds s"
+  # The XML and CGI tokens help every target but the text conversions.
+  dict=()
+  [[ $name != text_conversion_fuzz ]] && dict=(-dict="$root/fuzz/soap.dict")
   # New inputs go into the first folder; the seeds are only read.
   if ! "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
       "$corpus" "$root/fuzz/corpus/$name" 2> "$build/fuzz-artifacts/$name.log"; then
     tail -n 60 "$build/fuzz-artifacts/$name.log"
     failed+=("$name")

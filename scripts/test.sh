@@ -8,3 +8,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 cd "${GLOSSIX_BUILD_DIR:-$root/build}"
 ctest --output-on-failure -j 2 --timeout 600
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# in their own build folder; a report fails the test that caused it.
+asan=${GLOSSIX_ASAN_BUILD_DIR:-$root/build-asan}
+# Debug (-O0) compiles several times faster with the sanitizers than -O2.
+GLOSSIX_BUILD_DIR=$asan "$root/scripts/build.sh" -DGLOSSIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$asan" --output-on-failure -j 2 --timeout 900
+
+# A short run of every fuzz target (scripts/fuzz.sh; README: Fuzzing).
+GLOSSIX_FUZZ_BUILD_DIR=${GLOSSIX_FUZZ_BUILD_DIR:-$root/build-fuzz} "$root/scripts/fuzz.sh" 10
