@@ -23,13 +23,18 @@ void AppendEscaped(std::string& out, std::string_view text, Replace replace) {
   out.append(text.data() + run, text.size() - run);
 }
 
+// XML 1.0 has no form, not even a character reference, for the control
+// characters other than tab, line feed and carriage return: they are written
+// as "?" so that every document stays readable.
+bool IsForbiddenControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
 const char* TextReference(char c) {
   switch (c) {
     case '&': return "&amp;";
     case '<': return "&lt;";
     case '>': return "&gt;";
     case '\r': return "&#13;";
-    default: return nullptr;
+    default: return IsForbiddenControl(c) ? "?" : nullptr;
   }
 }
 
@@ -41,7 +46,7 @@ const char* AttributeReference(char c) {
     case '\t': return "&#9;";
     case '\n': return "&#10;";
     case '\r': return "&#13;";
-    default: return nullptr;
+    default: return IsForbiddenControl(c) ? "?" : nullptr;
   }
 }
 

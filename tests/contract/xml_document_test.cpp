@@ -168,5 +168,23 @@ TEST(XmlDocumentTest, AttributesAndTextRoundTrip) {
   EXPECT_EQ(back.DocumentElement().FirstElementChild().Text(), tricky);
 }
 
+// XML 1.0 cannot carry these characters at all: a fault quoting them (a SOAP
+// action of "\x1F" once made the endpoint's fault unreadable) must still parse.
+TEST(XmlDocumentTest, ControlCharactersAreWrittenAsQuestionMarks) {
+  const std::string text = "a\x01" "b\x1F\x0B\tc\nd";
+  const std::string written = "a?b??\tc\nd";
+  XmlDocument doc;
+  XmlNode a = doc.CreateDocumentElement("a");
+  a.SetAttribute("v", text);
+  a.AppendElement("t").SetText(text);
+  XmlDocument back = XmlDocument::Parse(doc.Serialize());
+  EXPECT_EQ(back.DocumentElement().Attribute("v"), written);
+  EXPECT_EQ(back.DocumentElement().FirstElementChild().Text(), written);
+
+  std::string escaped;
+  AppendEscapedText(escaped, text);
+  EXPECT_EQ(escaped, written);
+}
+
 }  // namespace
 }  // namespace glossix::xml
