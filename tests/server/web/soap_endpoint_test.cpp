@@ -4,12 +4,14 @@
 // crash nor hang the program.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
 #include "soap/OPToSoapDomConvert.h"
 #include "support/CgiRun.h"
 #include "support/TestEnv.h"
+#include "xml/XmlDocument.h"
 
 namespace glossix::test {
 namespace {
@@ -271,6 +273,30 @@ TEST(SoapEndpoint, HostileBodiesNeitherCrashNorHang) {
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.Status(), "200 OK");
     EXPECT_NE(r.Body().find("<SOAP-ENV:Fault>"), std::string::npos) << r.output.substr(0, 300);
+  }
+}
+
+// Faults quote the request (its action, the offending line of its body); a
+// control character there must not make the fault unreadable for the client.
+TEST(SoapEndpoint, FaultsQuotingControlCharactersAreWellFormed) {
+  struct Case {
+    std::string action;
+    std::string path;
+    std::string body;
+    std::string status;
+  } cases[] = {
+      {"\x1F", "/soap\r", "", "500 Internal Server Error"},  // found by soap_endpoint_fuzz
+      {kAction, "/soap", "<a>\x01\x02</a>", "200 OK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    CgiResult r = PostSoap(c.body, c.action, c.path);
+    EXPECT_EQ(r.Status(), c.status);
+    std::optional<xml::XmlDocument> doc;
+    ASSERT_NO_THROW(doc.emplace(xml::XmlDocument::Parse(r.Body()))) << r.Body();
+    EXPECT_EQ(doc->DocumentElement().LocalName(), "Envelope");
+    EXPECT_NE(r.Body().find("<faultstring>"), std::string::npos) << r.Body();
+    EXPECT_EQ(r.Body().find_first_of(std::string("\x01\x02\x1F", 3)), std::string::npos) << r.Body();
   }
 }
 
