@@ -4,15 +4,38 @@
 // glossixServer, so environment values, query strings, content lengths and
 // bodies reach the request object, the routing, the SOAP endpoint and the
 // WSDL publisher. Besides crashes, the target checks the CGI form of the
-// output: no request-derived line break inside a header line, and a
-// Content-Length that matches the body.
+// output (no request-derived line break inside a header line, a
+// Content-Length that matches the body) and that every text/xml body is
+// well-formed XML, whatever request text it quotes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "Errors.h"
 #include "InProcessServer.h"
 #include "web/CGIRequest.h"
+#include "xml/XmlDocument.h"
+
+namespace {
+
+// Aborts when the response is declared text/xml and its body does not parse.
+void CheckXmlBody(const std::string& output) {
+  const size_t headEnd = output.find("\r\n\r\n");
+  if (headEnd == std::string::npos) return;
+  const std::string_view head(output.data(), headEnd);
+  if (head.find("\r\nContent-Type: text/xml") == std::string_view::npos) return;
+  try {
+    glossix::xml::XmlDocument::Parse(std::string_view(output).substr(headEnd + 4));
+  } catch (const glossix::EDOMParseError& e) {
+    std::fprintf(stderr, "A text/xml body is not well-formed XML (%s):\n%s\n", e.what(), output.c_str());
+    std::abort();
+  }
+}
+
+}  // namespace
 
 using glossix::fuzz::EnvVars;
 
@@ -41,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string output = glossix::fuzz::RunInProcess(env, body);
   glossix::web::TCGIRequest asked(glossix::web::CgiEnvironment(env), nullptr);
-  glossix::fuzz::CheckCgiOutput(output, !asked.GetStringVariable(glossix::web::rvProtocolVersion).empty());
+  const bool withHead = !asked.GetStringVariable(glossix::web::rvProtocolVersion).empty();
+  glossix::fuzz::CheckCgiOutput(output, withHead);
+  if (withHead) CheckXmlBody(output);
   return 0;
 }

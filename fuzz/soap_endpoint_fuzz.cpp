@@ -2,13 +2,20 @@
 // SOAPAction header on the first line, PATH_INFO on the second, and the POST
 // body after it; the rest of the request is what lighttpd sends for a SOAP
 // call. The dictionary's database does not exist, so every call that reaches
-// an operation fails to connect and is answered with a fault.
+// an operation fails to connect and is answered with a fault. Every answer on
+// a /soap path must be a well-formed SOAP envelope that a client can parse,
+// whatever bytes of the request its fault message quotes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "Errors.h"
 #include "InProcessServer.h"
+#include "TextUtil.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 
@@ -20,6 +27,20 @@ std::string_view NextLine(std::string_view input, size_t& at) {
   std::string_view line = input.substr(at, end - at);
   at = end + 1;
   return line;
+}
+
+// Aborts unless the body of `output` is an XML document whose element is an Envelope.
+void CheckEnvelope(const std::string& output) {
+  const size_t headEnd = output.find("\r\n\r\n");
+  const std::string_view body = std::string_view(output).substr(headEnd + 4);
+  try {
+    auto doc = glossix::xml::XmlDocument::Parse(body);
+    if (doc.DocumentElement() && doc.DocumentElement().LocalName() == "Envelope") return;
+    std::fprintf(stderr, "The answer is no SOAP envelope:\n%s\n", output.c_str());
+  } catch (const glossix::EDOMParseError& e) {
+    std::fprintf(stderr, "The answer is not well-formed XML (%s):\n%s\n", e.what(), output.c_str());
+  }
+  std::abort();
 }
 
 }  // namespace
@@ -50,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"CONTENT_LENGTH", std::to_string(body.size())},
       {"HTTP_SOAPACTION", std::string(action)},
   };
-  glossix::fuzz::CheckCgiOutput(glossix::fuzz::RunInProcess(env, body), true);
+  const std::string output = glossix::fuzz::RunInProcess(env, body);
+  glossix::fuzz::CheckCgiOutput(output, true);
+  // The endpoint takes POSTs on /soap*; other paths get pages.
+  if (glossix::StartsWithAsciiNoCase(path, "/soap")) CheckEnvelope(output);
   return 0;
 }
