@@ -145,7 +145,14 @@ TEST(DictionaryHttp, ConcurrentWritersGetDistinctNumbersAndEveryCallIsAnswered) 
     at = end + 2;
     if (line == "new query: insert into expressions (id,gid,lang,expression) values (:ID,:GID,:LANG,:EXP)") ++inserts;
     if (known.count(line)) continue;
-    for (const char* phrase : phrases) EXPECT_EQ(line.find(phrase), std::string::npos) << line;
+    // Another test's entry is fine; a torn one shows a phrase inside the line
+    // or two phrases on one line.
+    int starts = 0;
+    for (const char* phrase : phrases) {
+      if (line.rfind(phrase, 0) == 0) ++starts;
+      EXPECT_EQ(line.find(phrase, 1), std::string::npos) << line;
+    }
+    EXPECT_LE(starts, 1) << line;
   }
   EXPECT_GE(inserts, static_cast<size_t>(clients * callsEach));
 }
