@@ -11,7 +11,7 @@ open_client=1
 [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]] && open_client=0
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+GLOSSIX_BUILD_TARGETS="glossixServer glossixClient" "$root/scripts/build.sh"
 build=${GLOSSIX_BUILD_DIR:-$root/build}
 state=$root/.run
 mkdir -p "$state"
