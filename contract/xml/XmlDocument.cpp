@@ -66,6 +66,11 @@ void OnStructuredError(void* ctx, xmlError* error) {
   RecordFirstError(ReportOf(ctx), error->message ? error->message : "XML parse error", error->line);
 }
 
+// libxml2 reports some encoding failures through its global handler, outside
+// the parser's own; the parser's result already tells of them, so the global
+// handler stays silent instead of writing to standard error.
+void IgnoreGenericError(void*, const char*, ...) {}
+
 // A document type declaration ends the parse before its internal subset is read.
 void OnInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   auto* parser = static_cast<xmlParserCtxt*>(ctx);
@@ -189,6 +194,7 @@ XmlDocument XmlDocument::Parse(std::string_view bytes, const XmlParseOptions& op
     report.reason = "Document is empty";
     RaiseParseError(report, bytes);
   }
+  xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(
       xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
   if (!parser) throw std::bad_alloc();
