@@ -22,7 +22,10 @@ server_env=("GLOSSIX_SETTINGS=$state/glossix.conf")
 
 start_lighttpd "$state/lighttpd" "$build/server/glossixServer" "${server_env[@]}"
 url="http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi"
-cleanup() { stop_lighttpd "$state/lighttpd"; }
+cleanup() {
+  [[ -n "${client_pid:-}" ]] && kill "$client_pid" 2>/dev/null
+  stop_lighttpd "$state/lighttpd"
+}
 trap cleanup EXIT
 trap 'exit 0' INT TERM
 
