@@ -23,7 +23,7 @@ server_env=("GLOSSIX_SETTINGS=$state/glossix.conf")
 start_lighttpd "$state/lighttpd" "$build/server/glossixServer" "${server_env[@]}"
 url="http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi"
 cleanup() {
-  [[ -n "${client_pid:-}" ]] && kill "$client_pid" 2>/dev/null
+  if [[ -n "${client_pid:-}" ]]; then kill "$client_pid" 2>/dev/null || true; fi
   stop_lighttpd "$state/lighttpd"
 }
 trap cleanup EXIT
