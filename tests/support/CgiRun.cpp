@@ -42,10 +42,16 @@ std::string CgiResult::Status() const {
   return output.substr(8, output.find("\r\n") - 8);
 }
 
-CgiResult RunCgi(const CgiEnv& env, const std::string& input, const std::string& binary,
-                 int timeoutSeconds) {
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
+namespace {
+
+// Starts `binary` with exactly `env`; standard input is `stdinFd` when it is
+// 0 or more, else a pipe fed with `input`. Collects standard output until
+// the program closes it, killing it after `timeoutSeconds`.
+CgiResult RunProcess(const CgiEnv& env, const std::string& binary, int stdinFd, const std::string& input,
+                     int timeoutSeconds) {
+  int in[2] = {-1, -1}, out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  if (stdinFd < 0 && pipe2(in, O_CLOEXEC) != 0) return {};
   std::vector<std::string> envStrings;
   for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
   std::vector<char*> envp;
@@ -54,24 +60,26 @@ CgiResult RunCgi(const CgiEnv& env, const std::string& input, const std::string&
 
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(in[0], 0);
+    dup2(stdinFd >= 0 ? stdinFd : in[0], 0);
     dup2(out[1], 1);
     char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
     execve(binary.c_str(), argv, envp.data());
     _exit(127);
   }
-  close(in[0]);
   close(out[1]);
   signal(SIGPIPE, SIG_IGN);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  bool inOpen = stdinFd < 0;
+  if (inOpen) {
+    close(in[0]);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    if (input.empty()) {
+      close(in[1]);
+      inOpen = false;
+    }
+  }
 
   CgiResult result;
   size_t written = 0;
-  bool inOpen = true;
-  if (input.empty()) {
-    close(in[1]);
-    inOpen = false;
-  }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   char buf[65536];
   for (;;) {
@@ -105,47 +113,19 @@ CgiResult RunCgi(const CgiEnv& env, const std::string& input, const std::string&
   return result;
 }
 
+}  // namespace
+
+CgiResult RunCgi(const CgiEnv& env, const std::string& input, const std::string& binary,
+                 int timeoutSeconds) {
+  return RunProcess(env, binary, -1, input, timeoutSeconds);
+}
+
 CgiResult RunCgiWithStdinFile(const CgiEnv& env, const std::string& stdinPath, const std::string& binary,
                               int timeoutSeconds) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> envStrings;
-  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(stdinPath.c_str(), O_RDONLY);
-    if (in < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out[1], 1);
-    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-    execve(binary.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  CgiResult result;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  char buf[65536];
-  for (;;) {
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now()).count());
-    if (left <= 0) {
-      kill(pid, SIGKILL);
-      break;
-    }
-    pollfd fds[1] = {{out[0], POLLIN, 0}};
-    if (poll(fds, 1, left) < 0) break;
-    ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    result.output.append(buf, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  int in = open(stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return {};
+  CgiResult result = RunProcess(env, binary, in, "", timeoutSeconds);
+  close(in);
   return result;
 }
 
