@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Glossix needs to build, run and test,
-# when they are missing. Non-interactive and idempotent; uses sudo when not root.
+# when they are missing. Non-interactive and idempotent; runs apt-get
+# directly as root and through sudo otherwise.
 #   scripts/install-deps.sh          build and run dependencies
-#   scripts/install-deps.sh --test   also the test-only tools (Firebird server, PHP SOAP, clang)
+#   scripts/install-deps.sh --test   also the test-only tools (Firebird server,
+#                                    Apache, PHP SOAP, clang, load driver)
 set -euo pipefail
 
 packages=(
@@ -10,12 +12,14 @@ packages=(
   libgtest-dev
   libxml2-dev libcurl4-openssl-dev
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
+  libfcgi-dev libcli11-dev libcsv-dev
   qt6-base-dev
   lighttpd
   xvfb xauth
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server)
+  packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
+             apache2-bin libapache2-mod-fcgid spawn-fcgi wrk dpkg-dev fakeroot)
 fi
 
 missing=()
@@ -25,16 +29,19 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-SUDO=""
-[[ $(id -u) -ne 0 ]] && SUDO="sudo"
+# as_root CMD...: runs CMD as root, through sudo when this is not root.
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
+as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 if [[ " ${missing[*]} " == *" firebird3.0-server "* ]]; then
   # The server package asks for a SYSDBA password: preseed a random one (the
   # test environment sets its own before it starts the server).
   password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
   echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $password" |
-    $SUDO debconf-set-selections
+    as_root debconf-set-selections
 fi
-$SUDO -E apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+as_root env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
