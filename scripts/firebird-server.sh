@@ -5,11 +5,14 @@
 # registration and stops the server when no environment is left. Each
 # environment gets its own database file, owned by the server's user.
 # Needs root (the server runs as the firebird user).
-#   firebird-server.sh start ENV_DIR   prints KEY=VALUE lines for the env file
+#   firebird-server.sh start ENV_DIR [OWNER_PID]   prints KEY=VALUE lines for the env file
 #   firebird-server.sh stop ENV_DIR
+# A registration whose folder is gone, or whose owner process has ended,
+# no longer counts (an interrupted run leaves one behind).
 set -euo pipefail
 action=$1
 env_dir=$2
+owner_pid=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared=/tmp/glossix-firebird-server
 security_db=/var/lib/firebird/3.0/system/security3.fdb
@@ -44,7 +47,8 @@ stop_server() {
   local pid i
   pid=$(cat "$shared/fbguard.pid" 2>/dev/null || true)
   rm -f "$shared/fbguard.pid"
-  [[ -n "$pid" ]] || return 0
+  # A stale pid file may name another process by now.
+  [[ -n "$pid" && "$(cat "/proc/$pid/comm" 2>/dev/null)" == fbguard ]] || return 0
   kill -TERM "$pid" 2>/dev/null || return 0
   for i in $(seq 1 100); do
     if ! kill -0 "$pid" 2>/dev/null && ! server_running; then return 0; fi
@@ -53,12 +57,14 @@ stop_server() {
   echo "the Firebird server (pid $pid) did not stop" >&2
 }
 
-# Environments whose env folder is gone no longer count.
+# Registrations are "ENV_DIR<TAB>OWNER_PID" lines (the pid may be empty).
 prune_users() {
-  local line
+  local dir pid
   touch "$shared/users"
-  while IFS= read -r line; do
-    [[ -n "$line" && -d "$line" ]] && echo "$line"
+  while IFS=$'\t' read -r dir pid; do
+    [[ -n "$dir" && -d "$dir" ]] || continue
+    [[ -z "$pid" ]] || kill -0 "$pid" 2>/dev/null || continue
+    printf '%s\t%s\n' "$dir" "$pid"
   done < "$shared/users" | sort -u > "$shared/users.new"
   mv "$shared/users.new" "$shared/users"
 }
@@ -84,14 +90,16 @@ case "$action" in
       cat "$root/scripts/schema.sql" "$root/scripts/sample-data.sql"
     } | env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -ch UTF8 -bail >/dev/null
     prune_users
-    echo "$env_dir" >> "$shared/users"
+    awk -F'\t' -v dir="$env_dir" '$1 != dir' "$shared/users" > "$shared/users.new"
+    mv "$shared/users.new" "$shared/users"
+    printf '%s\t%s\n' "$env_dir" "$owner_pid" >> "$shared/users"
     echo "GLOSSIX_TEST_SERVER_DATABASE=localhost:$database"
     echo "GLOSSIX_TEST_SYSDBA_PASSWORD=$password"
     ;;
   stop)
     rm -f "$database"
     prune_users
-    grep -vxF "$env_dir" "$shared/users" > "$shared/users.new" || true
+    awk -F'\t' -v dir="$env_dir" '$1 != dir' "$shared/users" > "$shared/users.new"
     mv "$shared/users.new" "$shared/users"
     [[ -s "$shared/users" ]] || stop_server
     ;;

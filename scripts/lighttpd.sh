@@ -38,10 +38,16 @@ start_lighttpd() {
   return 1
 }
 
+# A pid file left by a lighttpd that is gone may name another process by
+# now: only a lighttpd is stopped.
 stop_lighttpd() {
-  local state=$1
-  if [[ -s "$state/lighttpd.pid" ]]; then
-    kill "$(cat "$state/lighttpd.pid")" 2>/dev/null || true
-    rm -f "$state/lighttpd.pid"
-  fi
+  local state=$1 pid i
+  pid=$(cat "$state/lighttpd.pid" 2>/dev/null || true)
+  rm -f "$state/lighttpd.pid"
+  [[ -n "$pid" && "$(cat "/proc/$pid/comm" 2>/dev/null)" == lighttpd ]] || return 0
+  kill "$pid" 2>/dev/null || true
+  for i in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
 }

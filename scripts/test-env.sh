@@ -1,16 +1,40 @@
 #!/usr/bin/env bash
-# Starts or stops the environment that the tests run against:
+# Starts or stops the environment that the integration tests run against:
 #   test-env.sh start BUILD_DIR   writes BUILD_DIR/test-env/env (KEY=VALUE lines)
 #   test-env.sh stop BUILD_DIR
+# An environment whose starter goes away without stopping it (ctest
+# interrupted or killed) is stopped by a watchdog; a later start first stops
+# whatever an earlier run of the same build folder left behind.
 set -euo pipefail
 action=$1
 build=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 state=$build/test-env
 source "$root/scripts/lighttpd.sh"
+source "$root/scripts/apache.sh"
 source "$root/scripts/firebird.sh"
-SUDO=""
-[[ $(id -u) -ne 0 ]] && SUDO="sudo"
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+env_value() { sed -n "s/^$1=//p" "$state/env" 2>/dev/null | head -n 1; }
+
+# Stops the environment when process $1 (the one that started it) is gone.
+start_watchdog() {
+  local owner=$1
+  setsid bash -c '
+    while kill -0 "$1" 2>/dev/null; do sleep 2; done
+    exec "$2" stop "$3"' watchdog "$owner" "$0" "$build" \
+    </dev/null >>"$state/watchdog.log" 2>&1 &
+  echo $! > "$state/watchdog.pid"
+}
+
+stop_watchdog() {
+  local pid
+  pid=$(cat "$state/watchdog.pid" 2>/dev/null || true)
+  rm -f "$state/watchdog.pid"
+  # The watchdog itself runs this stop once its owner is gone: leave it be.
+  [[ -n "$pid" && "$pid" != "$PPID" && "$pid" != "$$" ]] && kill "$pid" 2>/dev/null || true
+}
 
 case "$action" in
   start)
@@ -35,16 +59,37 @@ case "$action" in
       echo "GLOSSIX_TEST_FIREBIRD_LOCK=$fb/lock"
       echo "GLOSSIX_TEST_LOG=$state/cgi.log"
     } >> "$env_file"
-    $SUDO "$root/scripts/firebird-server.sh" start "$state" >> "$env_file"
+    start_watchdog "$PPID"
+    as_root "$root/scripts/firebird-server.sh" start "$state" "$PPID" >> "$env_file"
     start_lighttpd "$state/lighttpd" "$build/server/glossixServer" \
       "GLOSSIX_SETTINGS=$state/glossix.conf"
     # Canned-answer CGI programs of the client's tests, next to the server.
     ln -sf "$root"/tests/client/canned/*.cgi "$state/lighttpd/cgi-bin/"
     echo "GLOSSIX_TEST_PORT=$LIGHTTPD_PORT" >> "$env_file"
     echo "GLOSSIX_TEST_URL=http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
+
+    # Apache httpd with its own embedded database, in a folder that its user
+    # (www-data when this runs as root) can reach whatever the build path.
+    apache=$(mktemp -d /tmp/glossix-apache.XXXXXX)
+    chmod 755 "$apache"
+    echo "GLOSSIX_TEST_APACHE_DIR=$apache" >> "$env_file"
+    make_firebird_root "$apache/firebird"
+    create_dictionary_database "$apache/firebird" "$apache/firebird/glossix.fdb"
+    use_async_writes "$apache/firebird" "$apache/firebird/glossix.fdb"
+    write_settings "$apache/glossix-settings.conf" "$apache/firebird/glossix.fdb" SYSDBA "" \
+      "$apache/cgi.log" "$apache/firebird"
+    start_apache "$apache" "$build/server/glossixServer" "$apache/glossix-settings.conf"
+    echo "GLOSSIX_TEST_APACHE_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
+    echo "GLOSSIX_TEST_APACHE_LOG=$apache/cgi.log" >> "$env_file"
     ;;
   stop)
+    stop_watchdog
     stop_lighttpd "$state/lighttpd"
-    $SUDO "$root/scripts/firebird-server.sh" stop "$state" || true
+    apache=$(env_value GLOSSIX_TEST_APACHE_DIR)
+    if [[ -n "$apache" && -d "$apache" ]]; then
+      stop_apache "$apache"
+      rm -rf "$apache"
+    fi
+    as_root "$root/scripts/firebird-server.sh" stop "$state" || true
     ;;
 esac

@@ -2,12 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "Errors.h"
 
 namespace glossix::service {
 namespace {
+
+// fb_shutdown of the loaded library; optional, older libraries lack it.
+decltype(&fb_shutdown) shutdownLibrary = nullptr;
 
 template <class F>
 void Resolve(void* library, const std::string& fileName, const char* name, F& slot) {
@@ -41,6 +45,7 @@ FbClientApi LoadApi(const std::string& fileName) {
   Resolve(library, fileName, "isc_dsql_free_statement", api.dsql_free_statement);
   Resolve(library, fileName, "isc_dsql_sql_info", api.dsql_sql_info);
   Resolve(library, fileName, "fb_interpret", api.interpret);
+  shutdownLibrary = reinterpret_cast<decltype(&fb_shutdown)>(dlsym(library, "fb_shutdown"));
   return api;
 }
 
@@ -54,8 +59,20 @@ const FbClientApi& FbClient(const std::string& fileName) {
   if (!loaded) {
     api = LoadApi(fileName);
     loaded = true;
+    // The engine runs threads of its own; a process that leaves through exit()
+    // stops them here, before the exit handlers registered earlier
+    // (LeakSanitizer's check among them) look at the process.
+    if (shutdownLibrary) std::atexit(ShutdownFbClient);
   }
   return api;
+}
+
+void ShutdownFbClient() noexcept {
+  if (shutdownLibrary) {
+    auto shutdown = shutdownLibrary;
+    shutdownLibrary = nullptr;
+    shutdown(0, fb_shutrsn_exit_called);
+  }
 }
 
 }  // namespace glossix::service

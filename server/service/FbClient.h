@@ -45,4 +45,10 @@ struct TransactionElement {
 // the function when the library lacks one; a failure is not remembered.
 const FbClientApi& FbClient(const std::string& fileName);
 
+// Stops the loaded library's threads and closes what it holds open (the
+// engine's lock and trace files among them). Runs at exit() by itself once
+// the library is loaded; a process that leaves with _exit calls it first.
+// Does nothing when no library is loaded or it already ran.
+void ShutdownFbClient() noexcept;
+
 }  // namespace glossix::service

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Functions that start and stop a private Apache httpd serving glossixServer
+# through mod_cgi. Source it.
+#   start_apache STATE_DIR SERVER_BINARY SETTINGS_FILE
+#     copies the binary to STATE_DIR/cgi-bin/glossixServer.cgi, writes
+#     STATE_DIR/glossix.conf from scripts/apache/glossix.conf (its program
+#     folder and settings path pointed into STATE_DIR) and STATE_DIR/httpd.conf,
+#     starts httpd on a free port of 127.0.0.1 and sets APACHE_PORT. As root,
+#     httpd runs as www-data, which then owns STATE_DIR.
+#   stop_apache STATE_DIR
+apache_script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+apache_modules=/usr/lib/apache2/modules
+
+start_apache() {
+  local state=$1 binary=$2 settings=$3
+  local httpd=/usr/sbin/apache2
+  [[ -x "$httpd" ]] || { echo "Apache httpd is not installed; run scripts/install-deps.sh --test" >&2; return 1; }
+  mkdir -p "$state/htdocs" "$state/cgi-bin" "$state/run"
+  cp "$binary" "$state/cgi-bin/glossixServer.cgi"
+  sed -e "s|/usr/lib/cgi-bin|$state/cgi-bin|g" -e "s|/etc/glossix/glossix.conf|$settings|g" \
+    "$apache_script_dir/apache/glossix.conf" > "$state/glossix.conf"
+  local as_user=()
+  if [[ $(id -u) -eq 0 ]]; then
+    chown -R www-data:www-data "$state"
+    as_user=(setpriv --reuid=www-data --regid=www-data --init-groups)
+  fi
+  local port attempt i
+  for attempt in $(seq 1 40); do
+    port=$(( 20000 + (RANDOM % 20000) ))
+    sed -e "s|@STATE_DIR@|$state|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
+      "$apache_script_dir/apache/httpd.conf.in" > "$state/httpd.conf"
+    rm -f "$state/httpd.pid"
+    if "${as_user[@]}" "$httpd" -f "$state/httpd.conf" -k start 2>>"$state/start.log"; then
+      for i in $(seq 1 50); do
+        [[ -s "$state/httpd.pid" ]] && { APACHE_PORT=$port; return 0; }
+        sleep 0.1
+      done
+    fi
+  done
+  echo "Apache httpd did not start; see $state/start.log and $state/error.log" >&2
+  return 1
+}
+
+stop_apache() {
+  local state=$1 pid i
+  pid=$(cat "$state/httpd.pid" 2>/dev/null || true)
+  [[ -n "$pid" && "$(cat "/proc/$pid/comm" 2>/dev/null)" == apache2 ]] || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  for i in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$state/httpd.pid"
+}
