@@ -18,7 +18,7 @@ void AsProgram(bool& flag, F change) {
 
 }  // namespace
 
-QtListView::QtListView(QTreeWidget* tree) : tree_(tree) {
+QtListView::QtListView(QTreeWidget* tree) : QtControlOf<IListView>(tree), tree_(tree) {
   tree_->setRootIsDecorated(false);
   tree_->setItemsExpandable(false);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);

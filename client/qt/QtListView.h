@@ -5,15 +5,14 @@
 
 #include <QTreeWidget>
 
+#include "qt/QtControls.h"
 #include "window/ListView.h"
 
 namespace glossix::client::qt {
 
-class QtListView : public IListView {
+class QtListView : public QtControlOf<IListView> {
  public:
   explicit QtListView(QTreeWidget* tree);
-  void SetEnabled(bool enabled) override { tree_->setEnabled(enabled); }
-  bool Enabled() const override { return !tree_->testAttribute(Qt::WA_ForceDisabled); }
   void Clear() override;
   void AddRow(const std::vector<std::u16string>& cells) override;
   int Count() const override;

@@ -266,7 +266,8 @@ class FakeService : public IGlossixService {
   int32_t nextId = 100;
   int32_t nextGroupId = 50;
 
-  // Names arrive and leave as wire text; the log shows them as UTF-8.
+  // Names arrive and are kept as wire text (one character per UTF-8 byte);
+  // the log writes that wire text in UTF-8.
   TGroupPtr addGroup(const std::u16string& name) override {
     Call("addGroup(" + WideToUtf8(name) + ")");
     if (groupSaveAnswersNothing) return nullptr;
