@@ -3,48 +3,39 @@
 // reset at the start of every message and cleared at its end, also after errors.
 #pragma once
 
-#include <bitset>
 #include <exception>
 #include <string>
 #include <string_view>
 
 #include "../InvContext.h"
+#include "../OptionSet.h"
 #include "../Rtti.h"
 
 namespace glossix {
 
+// Options of the converter. Only those marked "read" change what the
+// converter or the SOAP endpoint does; the others are accepted, kept and
+// compared, and never read.
 enum TSOAPConvertOption {
-  soSendUntyped,
-  soSendMultiRefObj,
-  soSendMultiRefArray,
-  soTryAllSchema,
-  soRootRefNodesToBody,
-  soUTF8InHeader,
-  soDocument,
-  soReturnSuccessForFault,
-  soUTF8EncodeXML,
-  soDontSendEmptyNodes,
-  soCacheMimeResponse,
-  soDontClearOutBoundHeaders,
-  soCustomFaultAtDetailsNode,
-  soLiteralParams,
-  soXXXXHdr,
+  soSendUntyped,               // never read
+  soSendMultiRefObj,           // read: records as multi-reference elements
+  soSendMultiRefArray,         // never read
+  soTryAllSchema,              // never read
+  soRootRefNodesToBody,        // read: multi-reference elements as children of the Body
+  soUTF8InHeader,              // read: the endpoint names the charset in its content type
+  soDocument,                  // never read
+  soReturnSuccessForFault,     // read: the endpoint answers its own fault with status 200
+  soUTF8EncodeXML,             // never read
+  soDontSendEmptyNodes,        // never read
+  soCacheMimeResponse,         // never read
+  soDontClearOutBoundHeaders,  // never read
+  soCustomFaultAtDetailsNode,  // never read
+  soLiteralParams,             // never read
+  soXXXXHdr,                   // never read
   soOptionCount
 };
 
-class TSOAPConvertOptions {
- public:
-  TSOAPConvertOptions() = default;
-  TSOAPConvertOptions(std::initializer_list<TSOAPConvertOption> options) {
-    for (auto o : options) bits_.set(o);
-  }
-  bool Has(TSOAPConvertOption o) const { return bits_.test(o); }
-  void Set(TSOAPConvertOption o, bool on = true) { bits_.set(o, on); }
-  bool operator==(const TSOAPConvertOptions&) const = default;
-
- private:
-  std::bitset<soOptionCount> bits_;
-};
+using TSOAPConvertOptions = OptionSet<TSOAPConvertOption, soOptionCount>;
 
 // The class's default setting (the one the client's proxy uses).
 TSOAPConvertOptions DefaultConvertOptions();
