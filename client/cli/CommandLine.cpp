@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <climits>
+
 #include "client/cli/ExitStatus.h"
 #include "client/cli/ImportFile.h"
 
@@ -20,24 +22,34 @@ constexpr const char* kFooter =
 void AddLangOption(CLI::App& command, std::string& lang, const char* description, bool required) {
   CLI::Option* option = command.add_option("--lang", lang, description)
                             ->type_name("HU|EN")
-                            ->check(CLI::IsMember({"HU", "EN"}, CLI::ignore_case));
+                            ->check(CLI::IsMember({"HU", "EN"}, CLI::ignore_case).description(""));
   if (required) option->required();
 }
 
 void AddLangArgument(CLI::App& command, std::string& lang) {
   command.add_option("LANG", lang, "the language: HU or EN")
       ->required()
-      ->check(CLI::IsMember({"HU", "EN"}, CLI::ignore_case));
+      ->check(CLI::IsMember({"HU", "EN"}, CLI::ignore_case).description(""));
 }
 
+// An id or group number: what the service's 32-bit numbers hold, never negative.
+const CLI::Validator kIdNumber(
+    [](std::string& value) -> std::string {
+      const auto digits = value.find_first_not_of("0123456789");
+      if (value.empty() || digits != std::string::npos || value.size() > 10 || std::stoll(value) > INT32_MAX)
+        return "must be a whole number from 0 to 2147483647, not \"" + value + "\"";
+      return "";
+    },
+    "");
+
 void AddIdArgument(CLI::App& command, std::optional<int32_t>& id, const char* description) {
-  command.add_option("ID", id, description)->required()->check(CLI::NonNegativeNumber);
+  command.add_option("ID", id, description)->required()->check(kIdNumber);
 }
 
 void AddFormatOption(CLI::App& command, std::string& format, const char* description) {
   command.add_option("--format", format, description)
       ->type_name("csv|tsv")
-      ->check(CLI::IsMember({"csv", "tsv"}, CLI::ignore_case));
+      ->check(CLI::IsMember({"csv", "tsv"}, CLI::ignore_case).description(""));
 }
 
 }  // namespace
@@ -76,7 +88,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   CLI::App* add = app.add_subcommand("add", "Add an expression row; prints its id.");
   add->add_option("--id", inv.id,
                   "the id of an existing expression, to add its other language (default: a new id)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(kIdNumber);
   add->add_option("--group", inv.group, "the group (its name or number)")->type_name("GROUP")->required();
   AddLangOption(*add, inv.lang, "the language", true);
   add->add_option("TEXT", inv.text, "the expression")->required();
@@ -106,9 +118,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   AddFormatOption(*importCommand, format, "csv or tsv (default: tsv when the header line holds a tab)");
   importCommand->add_flag("--update", inv.update, "change stored rows that differ from their line");
   importCommand->add_flag("--create-groups", inv.createGroups, "add the groups that the file names and that are missing");
-  importCommand->add_option("--jobs", inv.jobs, "up to N calls at once, each over its own connection")
+  importCommand->add_option("--jobs", inv.jobs, "up to N calls at once (1 to 64), each over its own connection")
       ->type_name("N")
-      ->check(CLI::Range(1, 64));
+      ->check(CLI::Range(1, 64).description(""));
 
   const std::vector<std::pair<CLI::App*, Command>> commands = {
       {groups, Command::kGroups}, {addGroup, Command::kAddGroup}, {renameGroup, Command::kRenameGroup},
@@ -125,7 +137,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
     std::string where = "glossix";
     for (const auto& [command, kind] : commands)
       if (command->parsed()) where += " " + command->get_name();
-    err << "glossix: " << e.what() << " (see " << where << " --help)\n";
+    std::string message = e.what();
+    const std::vector<std::string> unused = app.remaining();
+    if (where == "glossix" && !unused.empty()) message = "unknown subcommand \"" + unused.front() + "\"";
+    err << "glossix: " << message << " (see " << where << " --help)\n";
     return {std::nullopt, kExitUsage};
   }
 

@@ -192,7 +192,7 @@ class Session {
                           std::to_string(updated) + " updated, " + std::to_string(skipped) + " skipped, " +
                           std::to_string(failed) + " failed";
     if (notDone > 0) summary += ", " + std::to_string(notDone) + " not done";
-    if (groupsAdded > 0) summary += "; " + std::to_string(groupsAdded) + " groups added";
+    if (groupsAdded > 0) summary += "; " + std::to_string(groupsAdded) + (groupsAdded == 1 ? " group" : " groups") + " added";
     Print(io_.out, summary + "\n");
     std::fflush(io_.out);
     if (!run.abortReason.empty())

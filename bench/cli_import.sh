@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Import rate of the command-line client in CGI mode: PAIRS Hungarian/English
+# pairs (default 10000, in 20 groups) imported with --jobs 1 and --jobs 8,
+# each run into a throwaway database of its own behind its own lighttpd on
+# 127.0.0.1. Every run is cut off after LIMIT seconds (default 3600).
+# Prints one table row per run and the speed-up of --jobs 8.
+#   bench/cli_import.sh [BUILD_DIR] [PAIRS] [LIMIT]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+pairs=${2:-10000}
+limit=${3:-3600}
+state=$build/bench-cli-import
+
+cmake --build "$build" -j2 --target glossixServer glossix >/dev/null
+rm -rf "$state"
+mkdir -p "$state"
+trap 'for d in "$state"/jobs-*; do [[ -d "$d" ]] && "$root/scripts/scratch-server.sh" stop "$d"; done' EXIT
+
+# Distinct pairs with Hungarian letters on both sides of the comma.
+awk -v n="$pairs" 'BEGIN {
+  print "hungarian,english,group"
+  for (i = 1; i <= n; i++) printf "\"árvíztűrő %d, ő\",\"flood-proof %d\",Csoport %d\n", i, i, i % 20
+}' > "$state/pairs.csv"
+
+printf '%-6s %8s %10s %10s %10s\n' jobs pairs seconds pairs/s rows/s
+base=""
+for jobs in 1 8; do
+  dir=$state/jobs-$jobs
+  endpoint=$("$root/scripts/scratch-server.sh" start "$dir" "$build/server/glossixServer" | sed -n 's/^GLOSSIX_ENDPOINT=//p')
+  start=$(date +%s.%N)
+  status=0
+  timeout "$limit" "$build/client/cli/glossix" --endpoint "$endpoint" \
+    import "$state/pairs.csv" --create-groups --jobs "$jobs" > "$dir/summary.txt" 2> "$dir/errors.txt" || status=$?
+  end=$(date +%s.%N)
+  "$root/scripts/scratch-server.sh" stop "$dir"
+  added=$(sed -n 's/^[0-9]* lines: \([0-9]*\) added.*/\1/p' "$dir/summary.txt")
+  if [[ $status -ne 0 || "$added" != "$pairs" ]]; then
+    echo "jobs $jobs: import ended with status $status: $(cat "$dir/summary.txt" "$dir/errors.txt" | head -3)" >&2
+    exit 1
+  fi
+  rate=$(awk -v s="$start" -v e="$end" -v n="$pairs" 'BEGIN { printf "%.3f", n / (e - s) }')
+  awk -v s="$start" -v e="$end" -v n="$pairs" -v j="$jobs" \
+    'BEGIN { printf "%-6s %8d %10.1f %10.1f %10.1f\n", j, n, e - s, n / (e - s), 2 * n / (e - s) }'
+  [[ -z "$base" ]] && base=$rate
+done
+awk -v a="$base" -v b="$rate" 'BEGIN { printf "speed-up of --jobs 8 over --jobs 1: %.2f\n", b / a }'
