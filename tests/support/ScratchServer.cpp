@@ -42,9 +42,13 @@ ScratchServer::ScratchServer(Contents contents) {
     ADD_FAILURE() << "scratch server did not start (" << started.exitStatus << "): " << started.err;
 }
 
+void ScratchServer::Stop() {
+  if (!dir_.empty()) RunCommand(kScript, {"stop", dir_});
+}
+
 ScratchServer::~ScratchServer() {
   if (dir_.empty()) return;
-  RunCommand(kScript, {"stop", dir_});
+  Stop();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }

@@ -17,6 +17,9 @@ class ScratchServer {
   ScratchServer(const ScratchServer&) = delete;
   ScratchServer& operator=(const ScratchServer&) = delete;
 
+  // Stops its web server: calls fail from then on as with a service gone.
+  void Stop();
+
   // The SOAP endpoint, for GLOSSIX_ENDPOINT.
   const std::string& Endpoint() const { return endpoint_; }
   // The database file, and the server's operation log.
