@@ -2,14 +2,14 @@
 # Import rate of the command-line client in CGI mode: PAIRS Hungarian/English
 # pairs (default 10000, in 20 groups) imported with --jobs 1 and --jobs 8,
 # each run into a throwaway database of its own behind its own lighttpd on
-# 127.0.0.1. Every run is cut off after LIMIT seconds (default 3600).
+# 127.0.0.1. Every run is cut off after LIMIT seconds (default 7200).
 # Prints one table row per run and the speed-up of --jobs 8.
 #   bench/cli_import.sh [BUILD_DIR] [PAIRS] [LIMIT]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 pairs=${2:-10000}
-limit=${3:-3600}
+limit=${3:-7200}
 state=$build/bench-cli-import
 
 cmake --build "$build" -j2 --target glossixServer glossix >/dev/null
