@@ -188,7 +188,7 @@ class Session {
     std::fflush(io_.err);
 
     const int skipped = plan.unchanged + static_cast<int>(plan.skipped.size());
-    std::string summary = std::to_string(file.records) + " lines: " + std::to_string(added) + " added, " +
+    std::string summary = std::to_string(file.records) + (file.records == 1 ? " line: " : " lines: ") + std::to_string(added) + " added, " +
                           std::to_string(updated) + " updated, " + std::to_string(skipped) + " skipped, " +
                           std::to_string(failed) + " failed";
     if (notDone > 0) summary += ", " + std::to_string(notDone) + " not done";

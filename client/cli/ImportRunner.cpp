@@ -44,7 +44,6 @@ RunResult RunImport(const std::vector<ImportTask>& tasks, int jobs, const Servic
   result.outcomes.resize(tasks.size());
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
-  std::atomic<int> rowsStored{0};
   std::atomic<size_t> done{0};
   std::mutex abortMutex;
   std::mutex finishedMutex;
@@ -67,11 +66,12 @@ RunResult RunImport(const std::vector<ImportTask>& tasks, int jobs, const Servic
       try {
         for (const ImportStep& step : tasks[i].steps) {
           id = RunStep(*service, step, id);
-          ++rowsStored;
         }
         outcome.state = TaskOutcome::kDone;
       } catch (const StepRefused& refused) {
         outcome = {TaskOutcome::kFailed, refused.reason};
+      } catch (const ERemotableException& e) {
+        outcome = {TaskOutcome::kFailed, "the service reported: " + MessageLine(e.what())};
       } catch (const ESOAPHTTPException& e) {
         // The task may have stored its first step; a new run completes it.
         std::lock_guard lock(abortMutex);
@@ -104,7 +104,6 @@ RunResult RunImport(const std::vector<ImportTask>& tasks, int jobs, const Servic
   }
   for (std::thread& t : threads) t.join();
   tick(done);
-  result.rowsStored = rowsStored;
   return result;
 }
 

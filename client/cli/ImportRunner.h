@@ -23,7 +23,6 @@ struct TaskOutcome {
 
 struct RunResult {
   std::vector<TaskOutcome> outcomes;  // one per task, in the plan's order
-  int rowsStored = 0;                 // successful calls
   std::string abortReason;            // the transport error that stopped the run, if any
 };
 
