@@ -115,7 +115,11 @@ void AppendRecord(std::string& out, const std::vector<std::string>& fields, Tabl
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += delimiter;
     const std::string& field = fields[i];
-    if (field.find_first_of(special) == std::string::npos) {
+    // A leading byte order mark would be dropped as the file's own when read
+    // back, and a record of one empty field would read as a blank line.
+    const bool plain = field.find_first_of(special) == std::string::npos && field.rfind("\xEF\xBB\xBF", 0) != 0 &&
+                       !(fields.size() == 1 && field.empty());
+    if (plain) {
       out += field;
       continue;
     }

@@ -45,7 +45,8 @@ TableFormat SniffFormat(std::string_view bytes);
 TableContent ReadTable(std::string_view bytes, TableFormat format);
 
 // Appends one record: fields quoted only when they hold the delimiter, a
-// quote or a line break, quotes doubled; the record ends with CR LF (CSV, as
+// quote or a line break (or start with a byte order mark, or are the only
+// and empty field), quotes doubled; the record ends with CR LF (CSV, as
 // RFC 4180 writes it) or LF (TSV).
 void AppendRecord(std::string& out, const std::vector<std::string>& fields, TableFormat format);
 

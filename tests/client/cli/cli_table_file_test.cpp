@@ -90,6 +90,20 @@ TEST(TableFile, WrittenRecordsReadBackUnchanged) {
   }
 }
 
+// Found by import_file_fuzz: a first field that starts with a byte order mark,
+// and a record of one empty field, which unquoted would read as a blank line.
+TEST(TableFile, WriterQuotesWhatTheReaderWouldOtherwiseDrop) {
+  const std::vector<Fields> records = {{"\xEF\xBB\xBFmark", "x"}, {""}, {"after"}};
+  for (TableFormat format : {TableFormat::kCsv, TableFormat::kTsv}) {
+    SCOPED_TRACE(FormatName(format));
+    std::string bytes;
+    for (const Fields& record : records) AppendRecord(bytes, record, format);
+    std::vector<Fields> read;
+    for (const TableRecord& r : ReadTable(bytes, format).records) read.push_back(r.fields);
+    EXPECT_EQ(read, records);
+  }
+}
+
 TEST(TableFile, QuotesOnlyWhereNeededAndEndsRecordsAsTheFormatSays) {
   std::string csv, tsv;
   AppendRecord(csv, {"a b", "c,d", "e\"f", "g\th"}, TableFormat::kCsv);
