@@ -369,14 +369,15 @@ TEST(CliImport, AServiceGoneMidwayStopsTheImportWithStatusThree) {
   ScratchServer server(ScratchServer::kEmpty);
   std::string pairs = "hungarian,english,group\n";
   for (int i = 1; i <= 2000; ++i) pairs += "szó " + std::to_string(i) + ",word " + std::to_string(i) + ",Szavak\n";
-  // Stops the web server once the import has stored a few rows (its log shows their inserts).
+  // Stops the web server once the import has finished a pair or more: with two
+  // workers, eight inserts in the log mean one worker has begun its second pair.
   std::thread stopper([&] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
       const std::string log = ReadWhole(server.Log());
       size_t inserts = 0;
       for (size_t at = 0; (at = log.find("insert into expressions", at)) != std::string::npos; ++at) ++inserts;
-      if (inserts >= 4 || std::chrono::steady_clock::now() > deadline) break;
+      if (inserts >= 8 || std::chrono::steady_clock::now() > deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     server.Stop();
