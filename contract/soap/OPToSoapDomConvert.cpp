@@ -77,6 +77,7 @@ xml::XmlNode FindResultElement(xml::XmlNode response, const InterfaceInfo& intf)
 std::string TOPToSoapDomConvert::WriteRequest(const InterfaceInfo& intf, int methodIndex, const TInvContext& ctx) {
   const MethodInfo& method = MethodAt(intf, methodIndex);
   SoapWriter writer(Options, Encoding);
+  writer.SetDirectRecordArrays(DirectRecordArrays);
   xml::XmlNode body = writer.AddBody();
   writer.SetRoot(body);
   xml::XmlNode operation = writer.AddElementWithGeneratedPrefix(
@@ -96,6 +97,7 @@ std::string TOPToSoapDomConvert::WriteRequest(const InterfaceInfo& intf, int met
 std::string TOPToSoapDomConvert::WriteResponse(const InterfaceInfo& intf, int methodIndex, const TInvContext& ctx) {
   const MethodInfo& method = MethodAt(intf, methodIndex);
   SoapWriter writer(Options, Encoding);
+  writer.SetDirectRecordArrays(DirectRecordArrays);
   xml::XmlNode body = writer.AddBody();
   body.SetAttributeNS(kSoapEnvNamespace, "SOAP-ENV:encodingStyle", kSoapEncNamespace);
   xml::XmlNode response = writer.AddElementWithGeneratedPrefix(
