@@ -6,6 +6,7 @@
 #include "../InvokableClassRegistry.h"
 #include "../Scalars.h"
 #include "../TextUtil.h"
+#include "ArrayResponseReader.h"
 #include "SoapFault.h"
 #include "SoapReader.h"
 #include "SoapWriter.h"
@@ -155,6 +156,12 @@ void TOPToSoapDomConvert::ReadResponse(std::string_view bytes, const InterfaceIn
                                        TInvContext& ctx) {
   const MethodInfo& method = MethodAt(intf, methodIndex);
   if (ctx.Method() != &method) ctx.SetMethod(method);
+  if (DirectRecordArrays) {
+    if (std::optional<Value> list = soap::ReadRecordArrayResponse(bytes, intf, method)) {
+      ctx.Result() = std::move(*list);
+      return;
+    }
+  }
   xml::XmlDocument doc = xml::XmlDocument::Parse(bytes);
   xml::XmlNode envelope = doc.DocumentElement();
   if (!envelope) throw ESOAPDomConvertError("Invalid SOAP Response");

@@ -39,6 +39,9 @@ void AddToEstimate(xmlDoc* doc, size_t bytes);
 void StampOrder(xmlDoc* doc, void** slot);
 inline uintptr_t OrderOf(void* slot) { return reinterpret_cast<uintptr_t>(slot); }
 
+// Keeps libxml2's global error handler quiet: parsers report through their own.
+void SilenceGenericErrors();
+
 // Writes `node` (any kind but the document) as XML text onto `out`.
 void WriteNode(std::string& out, const xmlNode* node, bool indent, int depth);
 // Writes a whole document: declaration, line feed, top-level nodes.
