@@ -69,8 +69,8 @@ TEST_F(QtControlsTest, DropDownListReportsUserPicksOnlyAndKeepsPositionRules) {
 }
 
 TEST_F(QtControlsTest, GridMapsHeadingRowAndFixedColumnAndFollowsAShrinkingRowCount) {
-  QTableWidget widget(1, 3);
-  QtStringGrid grid(&widget);
+  QTableView widget;
+  QtStringGrid grid(&widget, 4);
   EXPECT_EQ(grid.RowCount(), 2);
   EXPECT_EQ(grid.Row(), 1);
   EXPECT_EQ(grid.Cell(0, 1), u"") << "no row numbers in the fixed column";
@@ -79,9 +79,9 @@ TEST_F(QtControlsTest, GridMapsHeadingRowAndFixedColumnAndFollowsAShrinkingRowCo
   grid.SetRowCount(5);
   for (int row = 1; row < 5; ++row)
     for (int col = 0; col < 4; ++col) grid.SetCell(col, row, std::u16string(1, u'a' + col) + char16_t(u'0' + row));
-  EXPECT_EQ(widget.horizontalHeaderItem(2)->text(), "expression");
-  EXPECT_EQ(widget.verticalHeaderItem(2)->text(), "a3");
-  EXPECT_EQ(widget.item(2, 2)->text(), "d3");
+  EXPECT_EQ(widget.model()->headerData(2, Qt::Horizontal).toString(), "expression");
+  EXPECT_EQ(widget.model()->headerData(2, Qt::Vertical).toString(), "a3");
+  EXPECT_EQ(widget.model()->index(2, 2).data().toString(), "d3");
   EXPECT_EQ(grid.Cell(0, 0), u"id");
   EXPECT_EQ(grid.Cell(3, 0), u"expression");
   EXPECT_EQ(grid.Cell(0, 4), u"a4");
