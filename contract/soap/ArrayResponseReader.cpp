@@ -3,6 +3,7 @@
 // up on everything else, so that both readers always agree.
 #include "ArrayResponseReader.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,10 +58,26 @@ std::optional<std::string_view> Reference(const xml::XmlStreamElement& e) {
   return href;
 }
 
+// The number of an `id` (or of an `href` after its "#") written as the
+// writers number them: decimal, from 1, without leading zeros, at most
+// `limit`; 0 for any other text, which is then looked up by name. The same
+// text always gives the same answer, so an id and its references meet.
+int64_t Numbered(std::string_view text, int64_t limit) {
+  if (text.empty() || text.size() > 9 || text.front() < '1' || text.front() > '9') return 0;
+  int64_t number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number <= limit ? number : 0;
+}
+
 class Reader : public xml::XmlStreamHandler {
  public:
-  Reader(const TypeInfo& itemType, std::vector<std::string> returnNames)
-      : itemType_(itemType), returnNames_(std::move(returnNames)) {}
+  // `messageSize`: the bytes of the message, which bound the numbers of its
+  // elements (each takes more than 16 bytes), and so the tables by number.
+  Reader(const TypeInfo& itemType, std::vector<std::string> returnNames, size_t messageSize)
+      : itemType_(itemType), returnNames_(std::move(returnNames)), numberLimit_(static_cast<int64_t>(messageSize / 16)) {}
 
   // The array after a successful parse; nullopt when the message is not one this reader takes.
   std::optional<Value> Result();
@@ -79,12 +96,21 @@ class Reader : public xml::XmlStreamHandler {
   };
   // The levels whose element children `href` finds, searched in this order.
   enum Level { kResponseLevel, kBodyLevel, kEnvelopeLevel, kLevels };
-  // An element of the response element that may hold the result: its entries'
-  // `href` values, "" for an empty entry.
+  // An element of the response element that may hold the result, with its
+  // entries: kEmptyEntry, a numbered reference ("#12": 12), or -2 - i for the
+  // reference named by hrefs[i].
+  static constexpr int64_t kEmptyEntry = -1;
   struct Candidate {
     bool present = false;
     bool nil = false;
-    std::vector<std::string> refs;
+    std::vector<int64_t> entries;
+    std::vector<std::string> hrefs;
+  };
+  // The targets of one level: the first element of each `id`, the numbered
+  // ones by number, the others by "#id".
+  struct Targets {
+    std::vector<RecordPtr> numbered;
+    std::unordered_map<std::string, RecordPtr> named;
   };
 
   bool Open(Role role) {
@@ -96,7 +122,8 @@ class Reader : public xml::XmlStreamHandler {
     skipDepth_ = 1;
     return true;
   }
-  std::optional<std::string> LookupNamespace(std::string_view prefix) const;
+  // The namespace of `prefix` in scope; the view lasts while the declaring element is open.
+  std::optional<std::string_view> LookupNamespace(std::string_view prefix) const;
   bool NamedAsResult(std::string_view localName) const;
   bool StartTarget(const xml::XmlStreamElement& e, std::string_view id, Level level);
   bool StartField(const xml::XmlStreamElement& e);
@@ -106,6 +133,7 @@ class Reader : public xml::XmlStreamHandler {
 
   const TypeInfo& itemType_;
   const std::vector<std::string> returnNames_;
+  const int64_t numberLimit_;
   std::vector<Frame> frames_;
   std::vector<std::pair<std::string, std::string>> namespaces_;  // prefix, namespace; innermost last
   size_t mark_ = 0;       // namespaces_ before the element being started
@@ -116,21 +144,23 @@ class Reader : public xml::XmlStreamHandler {
   Candidate first_, named_;  // the response element's first child; its first child named as a result
   bool namedIsFirst_ = false;
   Candidate* array_ = nullptr;  // the candidate being read
-  std::unordered_map<std::string, RecordPtr> targets_[kLevels];  // "#id" -> record, first of each level
-  // The record being read.
+  Targets targets_[kLevels];
+  // The record being read, and where it goes: a number, or else a name.
   RecordPtr record_;
   Level level_ = kResponseLevel;
+  int64_t number_ = 0;
   std::string key_;
   std::vector<bool> fieldSeen_;
   const FieldInfo* field_ = nullptr;
   bool fieldNil_ = false;
   std::string text_;
   std::map<std::pair<std::string, std::string>, const TypeInfo*> typeCache_;
+  const std::pair<const std::pair<std::string, std::string>, const TypeInfo*>* lastType_ = nullptr;
   std::map<const TypeInfo*, bool> takenClasses_;
 };
 
-std::optional<std::string> Reader::LookupNamespace(std::string_view prefix) const {
-  if (prefix == "xml") return std::string(kXmlNamespace);
+std::optional<std::string_view> Reader::LookupNamespace(std::string_view prefix) const {
+  if (prefix == "xml") return kXmlNamespace;
   for (auto it = namespaces_.rbegin(); it != namespaces_.rend(); ++it)
     if (it->first == prefix) return it->second;
   return std::nullopt;
@@ -144,26 +174,32 @@ bool Reader::NamedAsResult(std::string_view localName) const {
 
 // SoapReader::XsiType and RecordClassFor.
 const TypeInfo* Reader::RecordClassFor(const xml::XmlStreamElement& e) {
-  std::optional<std::pair<std::string, std::string>> xsiType;
+  std::string_view ns, name;
   if (e.localName == "Array" && e.namespaceURI == kSoapEncNamespace) {
-    xsiType.emplace(kSoapEncNamespace, "Array");
+    ns = kSoapEncNamespace;
+    name = "Array";
   } else {
     std::optional<std::string_view> value = AttributeNS(e, kXsiNamespace, "type");
-    for (const char* ns : {kXsi1999Namespace, kXsi2000Namespace, kXsiNamespace})
-      if (!value) value = AttributeNS(e, ns, "type");
+    for (const char* other : {kXsi1999Namespace, kXsi2000Namespace, kXsiNamespace})
+      if (!value) value = AttributeNS(e, other, "type");
     if (!value) value = PlainAttribute(e, "type");
-    if (value) {
-      size_t colon = value->find(':');
-      if (colon == std::string_view::npos)
-        xsiType.emplace("", std::string(*value));
-      else
-        xsiType.emplace(LookupNamespace(value->substr(0, colon)).value_or(""), std::string(value->substr(colon + 1)));
+    if (!value) return &itemType_;
+    size_t colon = value->find(':');
+    if (colon == std::string_view::npos) {
+      name = *value;
+    } else {
+      ns = LookupNamespace(value->substr(0, colon)).value_or("");
+      name = value->substr(colon + 1);
     }
   }
-  if (!xsiType) return &itemType_;
-  auto [it, fresh] = typeCache_.try_emplace(*xsiType, nullptr);
-  if (fresh) it->second = RemTypeRegistry().TypeByXmlName(xsiType->first, xsiType->second);
-  const TypeInfo* found = it->second;
+  // Every element of a list names the same type: the last answer is kept.
+  if (!lastType_ || lastType_->first.first != ns || lastType_->first.second != name) {
+    auto key = std::make_pair(std::string(ns), std::string(name));
+    auto [it, fresh] = typeCache_.try_emplace(key, nullptr);
+    if (fresh) it->second = RemTypeRegistry().TypeByXmlName(key.first, key.second);
+    lastType_ = &*it;
+  }
+  const TypeInfo* found = lastType_->second;
   if (found && found->kind == TypeKind::Record && found->create && InheritsFrom(found, &itemType_)) return found;
   return &itemType_;
 }
@@ -184,10 +220,18 @@ bool Reader::TakesClass(const TypeInfo& cls) {
 
 bool Reader::StartTarget(const xml::XmlStreamElement& e, std::string_view id, Level level) {
   if (id.empty()) return false;  // the tree reader makes a new record for each reference to it
-  key_.clear();
-  key_.push_back('#');
-  key_.append(id);
-  if (targets_[level].count(key_) != 0) return Skip();  // only the first element with an id counts
+  // Only the first element with an id counts.
+  Targets& targets = targets_[level];
+  number_ = Numbered(id, numberLimit_);
+  if (number_ > 0) {
+    auto slot = static_cast<size_t>(number_);
+    if (slot < targets.numbered.size() && targets.numbered[slot]) return Skip();
+  } else {
+    key_.clear();
+    key_.push_back('#');
+    key_.append(id);
+    if (targets.named.count(key_) != 0) return Skip();
+  }
   const TypeInfo* cls = RecordClassFor(e);
   if (!TakesClass(*cls)) return false;
   record_ = cls->create();
@@ -213,7 +257,7 @@ bool Reader::StartField(const xml::XmlStreamElement& e) {
 // SoapReader::ReadScalar for a field: the text of its single text child (none
 // when it held only whitespace), not trimmed.
 bool Reader::EndField() {
-  std::string text = fieldNil_ || IsXmlBlank(text_) ? std::string() : std::move(text_);
+  const std::string_view text = fieldNil_ || IsXmlBlank(text_) ? std::string_view() : std::string_view(text_);
   Value value;
   switch (field_->type->kind) {
     case TypeKind::Integer: {
@@ -292,9 +336,16 @@ bool Reader::StartElement(const xml::XmlStreamElement& e) {
     case Role::Array: {
       // An entry: empty, or a reference to a multi-reference element.
       if (HasNilAttribute(e)) {
-        array_->refs.emplace_back();
+        array_->entries.push_back(kEmptyEntry);
       } else if (std::optional<std::string_view> href = Reference(e)) {
-        array_->refs.emplace_back(*href);
+        const int64_t number =
+            href->size() > 1 && href->front() == '#' ? Numbered(href->substr(1), numberLimit_) : 0;
+        if (number > 0) {
+          array_->entries.push_back(number);
+        } else {
+          array_->entries.push_back(-2 - static_cast<int64_t>(array_->hrefs.size()));
+          array_->hrefs.emplace_back(*href);
+        }
       } else {
         return false;  // an inline record or an empty entry: the tree reader's
       }
@@ -319,7 +370,16 @@ bool Reader::EndElement() {
   frames_.pop_back();
   namespaces_.resize(frame.namespaces);
   if (frame.role == Role::Field) return EndField();
-  if (frame.role == Role::Target) targets_[level_].emplace(std::move(key_), std::move(record_));
+  if (frame.role == Role::Target) {
+    Targets& targets = targets_[level_];
+    if (number_ > 0) {
+      auto slot = static_cast<size_t>(number_);
+      if (targets.numbered.size() <= slot) targets.numbered.resize(slot + 1);
+      targets.numbered[slot] = std::move(record_);
+    } else {
+      targets.named.emplace(std::move(key_), std::move(record_));
+    }
+  }
   return true;
 }
 
@@ -335,16 +395,23 @@ std::optional<Value> Reader::Result() {
   if (!messageSeen_ || !result->present) return std::nullopt;
   ValueArray items;
   if (result->nil) return Value{std::move(items)};
-  items.reserve(result->refs.size());
-  for (const std::string& href : result->refs) {
-    if (href.empty()) {
+  items.reserve(result->entries.size());
+  for (int64_t entry : result->entries) {
+    if (entry == kEmptyEntry) {
       items.emplace_back(RecordPtr());
       continue;
     }
+    // ReadRecord's search: the response element's children, the body's, the envelope's.
     const RecordPtr* found = nullptr;
-    for (int level = 0; level < kLevels && !found; ++level) {
-      auto it = targets_[level].find(href);
-      if (it != targets_[level].end()) found = &it->second;
+    for (const Targets& targets : targets_) {
+      if (entry > 0) {
+        auto slot = static_cast<size_t>(entry);
+        if (slot < targets.numbered.size() && targets.numbered[slot]) found = &targets.numbered[slot];
+      } else {
+        auto it = targets.named.find(result->hrefs[static_cast<size_t>(-2 - entry)]);
+        if (it != targets.named.end()) found = &it->second;
+      }
+      if (found) break;
     }
     if (!found) return std::nullopt;  // an entry that is its own record: the tree reader's
     items.emplace_back(*found);
@@ -370,7 +437,7 @@ std::optional<Value> ReadRecordArrayResponse(std::string_view bytes, const Inter
   if (method.result == nullptr || method.result->kind != TypeKind::Array || method.result->elementType == nullptr ||
       method.result->elementType->kind != TypeKind::Record)
     return std::nullopt;
-  Reader reader(*method.result->elementType, SplitNames(InvRegistry().GetReturnNames(intf)));
+  Reader reader(*method.result->elementType, SplitNames(InvRegistry().GetReturnNames(intf)), bytes.size());
   if (!xml::StreamDocument(bytes, reader)) return std::nullopt;
   return reader.Result();
 }

@@ -1,10 +1,11 @@
-// StreamDocument over libxml2's SAX2 parser, with the parse options of
-// XmlDocument::Parse and no tree builder behind it.
+// StreamDocument over libxml2's SAX2 push parser, with the parse options of
+// XmlDocument::Parse, no tree builder behind it and no copy of the input.
 #include "XmlStream.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ namespace glossix::xml {
 namespace {
 
 using detail::View;
+
+constexpr size_t kPiece = 64 * 1024;
 
 struct ParserFree {
   void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
@@ -128,8 +131,12 @@ void OnStructuredError(void* ctx, xmlError* error) {
 bool StreamDocument(std::string_view bytes, XmlStreamHandler& handler) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
   detail::SilenceGenericErrors();
+  // A push parser, given the bytes piece by piece, holds only the part it has
+  // not read yet; a memory parser would copy them all first. The first four
+  // bytes tell the encoding, as they do to XmlDocument::Parse.
+  const size_t head = std::min<size_t>(bytes.size(), 4);
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(
-      xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
+      xmlCreatePushParserCtxt(nullptr, nullptr, bytes.data(), static_cast<int>(head), nullptr));
   if (!parser) throw std::bad_alloc();
   // Never NOENT or DTDLOAD: no entity is substituted and nothing is loaded.
   xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -150,7 +157,11 @@ bool StreamDocument(std::string_view bytes, XmlStreamHandler& handler) {
   StreamState state(handler, parser.get());
   parser->_private = &state;
 
-  xmlParseDocument(parser.get());
+  for (size_t at = head; at < bytes.size() && !state.failed; at += kPiece) {
+    const size_t piece = std::min(kPiece, bytes.size() - at);
+    xmlParseChunk(parser.get(), bytes.data() + at, static_cast<int>(piece), 0);
+  }
+  if (!state.failed) xmlParseChunk(parser.get(), nullptr, 0, 1);
   if (parser->myDoc != nullptr) {  // no builder runs, but a parser may make one all the same
     xmlFreeDoc(parser->myDoc);
     parser->myDoc = nullptr;
