@@ -75,9 +75,9 @@ class IStringGrid {
   virtual int Row() const = 0;
   // Shows `rows` as the data rows, in one step: one data row per row of the
   // list, one empty data row for an empty list, and data row 1 selected; the
-  // heading row stays. The grid keeps `rows` until the next call or until its
-  // row count changes. This default fills the cells one by one through
-  // SetRowCount and SetCell; a grid that reads the list on demand does better.
+  // heading row stays. The grid keeps `rows` for as long as it shows rows of
+  // it. This default fills the cells one by one through SetRowCount and
+  // SetCell; a grid that reads the list on demand does better.
   virtual void ShowRows(std::shared_ptr<const IGridRows> rows);
 };
 

@@ -100,6 +100,56 @@ TEST_F(QtControlsTest, GridMapsHeadingRowAndFixedColumnAndFollowsAShrinkingRowCo
   EXPECT_EQ(grid.Cell(0, 3), u"");
 }
 
+// A list of rows whose cells are read on demand, as the grid asks for them.
+class ListRows : public IGridRows {
+ public:
+  explicit ListRows(std::vector<std::vector<std::u16string>> rows) : rows_(std::move(rows)) {}
+  int Count() const override { return static_cast<int>(rows_.size()); }
+  int Columns() const override { return 4; }
+  std::u16string Cell(int col, int index) const override {
+    ++reads;
+    return rows_[static_cast<size_t>(index)][static_cast<size_t>(col)];
+  }
+  mutable int reads = 0;
+
+ private:
+  std::vector<std::vector<std::u16string>> rows_;
+};
+
+TEST_F(QtControlsTest, GridShowsAListInOneStepAndKeepsItWhileItShowsItsRows) {
+  QTableView widget;
+  QtStringGrid grid(&widget, 4);
+  grid.SetCell(1, 0, u"gid");
+  grid.SetRowCount(5);
+  widget.selectRow(3);
+  auto list = std::make_shared<ListRows>(std::vector<std::vector<std::u16string>>{
+      {u"1", u"2", u"HU", u"kő"}, {u"3", u"4", u"EN", u"stone"}, {u"5", u"6", u"EN", u"rock"}});
+  ListRows* rows = list.get();
+  grid.ShowRows(std::move(list));  // the grid alone keeps the list now
+  EXPECT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Row(), 1) << "the first data row is selected after every fill";
+  EXPECT_EQ(widget.selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(grid.Cell(1, 0), u"gid") << "the heading row stays";
+  EXPECT_EQ(grid.Cell(0, 1), u"1");
+  EXPECT_EQ(grid.Cell(3, 3), u"rock");
+  EXPECT_EQ(widget.model()->headerData(1, Qt::Vertical).toString(), "3");
+  EXPECT_EQ(widget.model()->index(0, 2).data().toString(), QString::fromUtf8("kő"));
+  EXPECT_LT(rows->reads, 20) << "cells are read when asked for, not copied";
+
+  grid.SetCell(3, 2, u"pebble");  // a cell set by the program covers the list's
+  EXPECT_EQ(grid.Cell(3, 2), u"pebble");
+  grid.SetRowCount(3);
+  EXPECT_EQ(grid.Cell(3, 2), u"pebble");
+  EXPECT_EQ(grid.Cell(0, 1), u"1");
+  grid.SetRowCount(4);
+  EXPECT_EQ(grid.Cell(3, 3), u"") << "a row added again is empty";
+
+  grid.ShowRows(std::make_shared<ListRows>(std::vector<std::vector<std::u16string>>{}));
+  EXPECT_EQ(grid.RowCount(), 2) << "an empty list shows one empty row";
+  EXPECT_EQ(grid.Row(), 1);
+  for (int col = 0; col < 4; ++col) EXPECT_EQ(grid.Cell(col, 1), u"");
+}
+
 TEST_F(QtControlsTest, RunningTimerIsNotRestarted) {
   QTimer widget;
   widget.setInterval(60000);
