@@ -46,6 +46,12 @@ class TOPToSoapDomConvert {
 
   TSOAPConvertOptions Options;
   std::string Encoding;  // empty: UTF-8 without an encoding declaration
+  // Arrays of records, the long lists of a message, are written as text
+  // straight into the message and read without keeping a document tree: the
+  // same bytes and the same values as node by node, in a fraction of the time
+  // and memory. Off, they go node by node (for tests and benchmarks that set
+  // the two side by side).
+  bool DirectRecordArrays = true;
 
   // Client: the request envelope of operation `methodIndex` with the arguments of `ctx`.
   std::string WriteRequest(const InterfaceInfo& intf, int methodIndex, const TInvContext& ctx);
