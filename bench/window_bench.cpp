@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "proxy/HTTPRIO.h"
-#include "qt/ExpressionsWindow.h"
+#include "client/proxy/HTTPRIO.h"
+#include "client/qt/ExpressionsWindow.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
-#include "GlossixServiceIntf.h"
+#include "contract/GlossixServiceIntf.h"
 
-#include "InvokableClassRegistry.h"
-#include "RecordFields.h"
-#include "Scalars.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RecordFields.h"
+#include "contract/Scalars.h"
 
 namespace glossix::server {
 

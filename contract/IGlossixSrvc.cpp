@@ -1,9 +1,9 @@
-#include "IGlossixSrvc.h"
+#include "contract/IGlossixSrvc.h"
 
-#include "InvokableClassRegistry.h"
-#include "RecordFields.h"
-#include "RemotableTypeRegistry.h"
-#include "Scalars.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RecordFields.h"
+#include "contract/RemotableTypeRegistry.h"
+#include "contract/Scalars.h"
 
 namespace glossix::client {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "contract/GlossixServiceIntf.h"
-#include "server/service/GlossixServiceImpl.h"
 #include "server/cgi/RequestHandler.h"
+#include "server/service/GlossixServiceImpl.h"
 #include "server/wsdl/ServerRegistration.h"
 #include "server/wsdl/WSDLPub.h"
 #include "tests/support/PieceReader.h"

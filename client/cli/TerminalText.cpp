@@ -1,8 +1,8 @@
 #include "client/cli/TerminalText.h"
 
-#include "contract/CodePage.h"
 #include "client/text/ExpressionText.h"
 #include "client/text/Utf8Lenient.h"
+#include "contract/CodePage.h"
 
 namespace glossix::cli {
 

@@ -1,12 +1,12 @@
-#include "HTTPReqResp.h"
+#include "client/proxy/HTTPReqResp.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "CurlHandles.h"
-#include "Errors.h"
-#include "TextUtil.h"
+#include "client/proxy/CurlHandles.h"
+#include "contract/Errors.h"
+#include "contract/TextUtil.h"
 
 namespace glossix::client {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "HttpUrl.h"
-#include "OptionSet.h"
+#include "client/proxy/HttpUrl.h"
+#include "contract/OptionSet.h"
 
 namespace glossix::client {
 

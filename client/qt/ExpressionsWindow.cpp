@@ -1,4 +1,4 @@
-#include "qt/ExpressionsWindow.h"
+#include "client/qt/ExpressionsWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "qt/TypingLimit.h"
+#include "client/qt/TypingLimit.h"
 
 namespace glossix::client::qt {
 namespace {

@@ -1,4 +1,4 @@
-#include "qt/QtControls.h"
+#include "client/qt/QtControls.h"
 
 #include <QEvent>
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "qt/StringGridModel.h"
-#include "window/Controls.h"
+#include "client/qt/StringGridModel.h"
+#include "client/window/Controls.h"
 
 namespace glossix::client::qt {
 

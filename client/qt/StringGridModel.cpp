@@ -1,4 +1,4 @@
-#include "qt/StringGridModel.h"
+#include "client/qt/StringGridModel.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "window/Controls.h"
+#include "client/window/Controls.h"
 
 namespace glossix::client::qt {
 

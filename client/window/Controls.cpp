@@ -1,4 +1,4 @@
-#include "window/Controls.h"
+#include "client/window/Controls.h"
 
 namespace glossix::client {
 

@@ -1,7 +1,7 @@
-#include "window/ExpressionRows.h"
+#include "client/window/ExpressionRows.h"
 
-#include "text/ExpressionText.h"
-#include "window/FieldText.h"
+#include "client/text/ExpressionText.h"
+#include "client/window/FieldText.h"
 
 namespace glossix::client {
 

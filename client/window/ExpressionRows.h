@@ -4,8 +4,8 @@
 // it keeps showing them after the window has let them go.
 #pragma once
 
-#include "IGlossixSrvc.h"
-#include "window/Controls.h"
+#include "client/window/Controls.h"
+#include "contract/IGlossixSrvc.h"
 
 namespace glossix::client {
 

@@ -1,13 +1,13 @@
-#include "window/uDictClient.h"
+#include "client/window/uDictClient.h"
 
 #include <algorithm>
 
-#include "CodePage.h"
-#include "Errors.h"
-#include "text/ExpressionText.h"
-#include "window/ErrorDisplay.h"
-#include "window/ExpressionRows.h"
-#include "window/FieldText.h"
+#include "client/text/ExpressionText.h"
+#include "client/window/ErrorDisplay.h"
+#include "client/window/ExpressionRows.h"
+#include "client/window/FieldText.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
 
 namespace glossix::client {
 namespace {

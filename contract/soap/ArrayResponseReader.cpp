@@ -1,7 +1,7 @@
 // The streaming reader of array responses. It follows the tree reader's rules
 // (ReadResponse, SoapReader) step by step for the shapes it takes, and gives
 // up on everything else, so that both readers always agree.
-#include "ArrayResponseReader.h"
+#include "contract/soap/ArrayResponseReader.h"
 
 #include <cstdint>
 #include <map>
@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "../CodePage.h"
-#include "../InvokableClassRegistry.h"
-#include "../RemotableTypeRegistry.h"
-#include "../Scalars.h"
-#include "../TextUtil.h"
-#include "../xml/XmlStream.h"
+#include "contract/CodePage.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RemotableTypeRegistry.h"
+#include "contract/Scalars.h"
+#include "contract/TextUtil.h"
+#include "contract/xml/XmlStream.h"
 
 namespace glossix::soap {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "../Rtti.h"
+#include "contract/Rtti.h"
 
 namespace glossix::soap {
 

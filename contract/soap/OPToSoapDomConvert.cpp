@@ -1,15 +1,15 @@
 // The converter's five operations over the per-message writer and reader.
-#include "OPToSoapDomConvert.h"
+#include "contract/soap/OPToSoapDomConvert.h"
 
-#include "../CodePage.h"
-#include "../Errors.h"
-#include "../InvokableClassRegistry.h"
-#include "../Scalars.h"
-#include "../TextUtil.h"
-#include "ArrayResponseReader.h"
-#include "SoapFault.h"
-#include "SoapReader.h"
-#include "SoapWriter.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/Scalars.h"
+#include "contract/TextUtil.h"
+#include "contract/soap/ArrayResponseReader.h"
+#include "contract/soap/SoapFault.h"
+#include "contract/soap/SoapReader.h"
+#include "contract/soap/SoapWriter.h"
 
 namespace glossix {
 

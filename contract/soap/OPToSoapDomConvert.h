@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "../InvContext.h"
-#include "../OptionSet.h"
-#include "../Rtti.h"
+#include "contract/InvContext.h"
+#include "contract/OptionSet.h"
+#include "contract/Rtti.h"
 
 namespace glossix {
 

@@ -1,14 +1,14 @@
-#include "SoapWriter.h"
+#include "contract/soap/SoapWriter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
-#include "../CodePage.h"
-#include "../Errors.h"
-#include "../RemotableTypeRegistry.h"
-#include "../Scalars.h"
-#include "../TextUtil.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/RemotableTypeRegistry.h"
+#include "contract/Scalars.h"
+#include "contract/TextUtil.h"
 
 namespace glossix::soap {
 

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "../Rtti.h"
-#include "../xml/XmlDocument.h"
-#include "OPToSoapDomConvert.h"
+#include "contract/Rtti.h"
+#include "contract/soap/OPToSoapDomConvert.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::soap {
 

@@ -8,9 +8,9 @@
 #include <climits>
 #include <stdexcept>
 
-#include "../CodePage.h"
-#include "../Errors.h"
-#include "XmlLibxml.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/xml/XmlLibxml.h"
 
 namespace glossix::xml {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "XmlDocument.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::xml::detail {
 

@@ -1,8 +1,8 @@
 // Reading and building nodes of the adapter's tree.
 #include <stdexcept>
 
-#include "../TextUtil.h"
-#include "XmlLibxml.h"
+#include "contract/TextUtil.h"
+#include "contract/xml/XmlLibxml.h"
 
 namespace glossix::xml {
 

@@ -1,6 +1,6 @@
 // StreamDocument over libxml2's SAX2 push parser, with the parse options of
 // XmlDocument::Parse, no tree builder behind it and no copy of the input.
-#include "XmlStream.h"
+#include "contract/xml/XmlStream.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "XmlLibxml.h"
+#include "contract/xml/XmlLibxml.h"
 
 namespace glossix::xml {
 namespace {

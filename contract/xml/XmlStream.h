@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "XmlDocument.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::xml {
 

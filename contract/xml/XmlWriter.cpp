@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "XmlLibxml.h"
+#include "contract/xml/XmlLibxml.h"
 
 namespace glossix::xml {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "server/soap/SOAPInvoker.h"
 #include "server/cgi/WebDispatch.h"
+#include "server/soap/SOAPInvoker.h"
 
 namespace glossix::web {
 

@@ -6,9 +6,9 @@
 
 #include <QLineEdit>
 
-#include "qt/QtControls.h"
-#include "qt/TypingLimit.h"
-#include "qt_test_support.h"
+#include "client/qt/QtControls.h"
+#include "client/qt/TypingLimit.h"
+#include "tests/client/qt_test_support.h"
 
 namespace glossix::client::qt {
 namespace {

@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "qt/ExpressionsWindow.h"
-#include "qt_test_support.h"
-#include "text/ExpressionText.h"
-#include "window/FieldText.h"
-#include "window_fakes.h"
+#include "client/qt/ExpressionsWindow.h"
+#include "client/text/ExpressionText.h"
+#include "client/window/FieldText.h"
+#include "tests/client/qt_test_support.h"
+#include "tests/client/window_fakes.h"
 
 namespace glossix::client::qt {
 namespace {

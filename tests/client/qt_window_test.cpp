@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "proxy/HTTPRIO.h"
-#include "qt/ExpressionsWindow.h"
-#include "qt_test_support.h"
+#include "client/proxy/HTTPRIO.h"
+#include "client/qt/ExpressionsWindow.h"
+#include "tests/client/qt_test_support.h"
 
 namespace glossix::client::qt {
 namespace {

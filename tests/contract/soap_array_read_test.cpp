@@ -7,15 +7,15 @@
 
 #include <typeinfo>
 
-#include "CodePage.h"
-#include "Errors.h"
-#include "GlossixServiceIntf.h"
-#include "IGlossixSrvc.h"
-#include "InvokableClassRegistry.h"
-#include "RecordFields.h"
-#include "TextUtil.h"
-#include "soap/ArrayResponseReader.h"
-#include "soap/OPToSoapDomConvert.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/GlossixServiceIntf.h"
+#include "contract/IGlossixSrvc.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RecordFields.h"
+#include "contract/TextUtil.h"
+#include "contract/soap/ArrayResponseReader.h"
+#include "contract/soap/OPToSoapDomConvert.h"
 
 namespace glossix {
 namespace {

@@ -9,14 +9,14 @@
 
 #include <random>
 
-#include "Errors.h"
-#include "GlossixServiceIntf.h"
-#include "IGlossixSrvc.h"
-#include "InvokableClassRegistry.h"
-#include "RecordFields.h"
-#include "RemotableTypeRegistry.h"
-#include "Scalars.h"
-#include "soap/OPToSoapDomConvert.h"
+#include "contract/Errors.h"
+#include "contract/GlossixServiceIntf.h"
+#include "contract/IGlossixSrvc.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RecordFields.h"
+#include "contract/RemotableTypeRegistry.h"
+#include "contract/Scalars.h"
+#include "contract/soap/OPToSoapDomConvert.h"
 
 namespace glossix {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Errors.h"
-#include "xml/XmlDocument.h"
+#include "contract/Errors.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::xml {
 namespace {

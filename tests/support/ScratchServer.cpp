@@ -1,4 +1,4 @@
-#include "ScratchServer.h"
+#include "tests/support/ScratchServer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "CommandRun.h"
-#include "TestEnv.h"
+#include "tests/support/CommandRun.h"
+#include "tests/support/TestEnv.h"
 
 namespace glossix::test {
 

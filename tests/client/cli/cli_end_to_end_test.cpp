@@ -20,9 +20,9 @@
 
 #include "client/proxy/HTTPRIO.h"
 #include "contract/CodePage.h"
-#include "support/CommandRun.h"
-#include "support/ScratchServer.h"
-#include "support/TestEnv.h"
+#include "tests/support/CommandRun.h"
+#include "tests/support/ScratchServer.h"
+#include "tests/support/TestEnv.h"
 
 namespace glossix::test {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <functional>
 
-#include "tests/server/service/ServiceTestEnv.h"
 #include "server/service/FbDatabase.h"
 #include "server/service/FbError.h"
 #include "server/service/FbQuery.h"
 #include "server/service/FbTransaction.h"
 #include "server/service/SqlMarkers.h"
+#include "tests/server/service/ServiceTestEnv.h"
 
 namespace glossix::test {
 namespace {

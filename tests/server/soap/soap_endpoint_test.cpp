@@ -10,9 +10,9 @@
 
 #include "contract/soap/OPToSoapDomConvert.h"
 #include "contract/soap/SoapFault.h"
+#include "contract/xml/XmlDocument.h"
 #include "tests/support/CgiRun.h"
 #include "tests/support/TestEnv.h"
-#include "contract/xml/XmlDocument.h"
 
 namespace glossix::test {
 namespace {
