@@ -1,4 +1,4 @@
-#include "OperationLog.h"
+#include "server/service/OperationLog.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "Errors.h"
+#include "contract/Errors.h"
 
 namespace glossix::service {
 namespace {

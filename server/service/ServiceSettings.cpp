@@ -1,4 +1,4 @@
-#include "ServiceSettings.h"
+#include "server/service/ServiceSettings.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TextUtil.h"
+#include "contract/TextUtil.h"
 
 namespace glossix::service {
 namespace {
