@@ -102,7 +102,7 @@ std::optional<std::string> CgiEnvironment::Get(const std::string& name) const {
   return std::nullopt;
 }
 
-TCGIRequest::TCGIRequest(CgiEnvironment env, ByteReader input)
+TCGIRequest::TCGIRequest(CgiEnvironment env, ByteReader input, long long maxContentLength)
     : env_(std::move(env)), input_(std::move(input)) {
   const std::string method = GetStringVariable(rvMethod);
   if (SameTextAscii(method, "GET")) methodType_ = mtGet;
@@ -114,6 +114,7 @@ TCGIRequest::TCGIRequest(CgiEnvironment env, ByteReader input)
   // The body grows with what arrives, so a content length far beyond the real
   // body costs nothing; no byte past the content length is read.
   const long long length = ContentLength();
+  if (maxContentLength >= 0 && length > maxContentLength) throw ERequestTooLarge(length, maxContentLength);
   if (length <= 0) return;
   constexpr size_t kChunk = 65536;
   unsigned long long remaining = static_cast<unsigned long long>(length);

@@ -1,4 +1,4 @@
-#include "LogFileSystem.h"
+#include "server/service/LogFileSystem.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

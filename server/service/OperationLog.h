@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "LogFileSystem.h"
+#include "server/service/LogFileSystem.h"
 
 namespace glossix::service {
 

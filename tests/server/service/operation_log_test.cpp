@@ -21,9 +21,9 @@
 #include <sstream>
 #include <string>
 
-#include "Errors.h"
-#include "service/LogFileSystem.h"
-#include "service/OperationLog.h"
+#include "contract/Errors.h"
+#include "server/service/LogFileSystem.h"
+#include "server/service/OperationLog.h"
 
 namespace glossix::test {
 namespace {

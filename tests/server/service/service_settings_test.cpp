@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "service/ServiceSettings.h"
+#include "server/service/ServiceSettings.h"
 
 namespace glossix::test {
 namespace {
