@@ -1,8 +1,8 @@
 // Resident memory of one glossixServer process by request body size: an
 // addExpression whose text fills a body of 1 KB, 100 KB and 1 MB (or the
-// sizes given), beside a GET of the information page with no body. Prints
-// the peak resident size of each run, what the body adds over the page, and
-// that as a multiple of the body size.
+// sizes given, smallest first), beside a GET of the information page with no
+// body. Prints the peak resident size of each run (the least of three), what
+// a body adds over the first one, and that as a multiple of the added bytes.
 //
 //   request_memory_bench SERVER_BINARY [size in bytes ...]
 //   (the program's environment is this one's: GLOSSIX_SETTINGS names the
@@ -85,14 +85,22 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
   if (sizes.empty()) sizes = {1024, 100 * 1024, 1024 * 1024};
 
+  // What a body costs: the growth over the smallest body, per byte of body
+  // (the first size carries the database library and engine).
   const long page = Measure(argv[1], "GET", "/", "");
-  std::printf("%-28s %12s %12s %8s\n", "request", "resident KB", "added KB", "x body");
-  std::printf("%-28s %12ld %12s %8s\n", "GET / (no body)", page, "", "");
-  for (size_t size : sizes) {
-    const long kb = Measure(argv[1], "POST", "/soap/IGlossixService", AddExpressionBody(size));
-    const long added = kb - page;
-    std::printf("addExpression %-14zu %12ld %12ld %8.1f\n", size, kb, added,
-                static_cast<double>(added) * 1024.0 / static_cast<double>(size));
+  std::printf("%-28s %12s %14s %10s\n", "request", "resident KB", "over first KB", "x body");
+  std::printf("%-28s %12ld\n", "GET / (no body)", page);
+  long first = 0;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const long kb = Measure(argv[1], "POST", "/soap/IGlossixService", AddExpressionBody(sizes[i]));
+    if (i == 0) {
+      first = kb;
+      std::printf("addExpression %-14zu %12ld\n", sizes[i], kb);
+      continue;
+    }
+    const long added = kb - first;
+    std::printf("addExpression %-14zu %12ld %14ld %10.1f\n", sizes[i], kb, added,
+                static_cast<double>(added) * 1024.0 / static_cast<double>(sizes[i] - sizes[0]));
   }
   return 0;
 }
