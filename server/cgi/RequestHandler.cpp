@@ -12,7 +12,7 @@ void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, R
   RequestDeadline deadline(limits.timeoutSeconds);
   std::string errorOutput;
   try {
-    TCGIRequest request(std::move(env), std::move(input), limits.maxRequestSize);
+    TCGIRequest request(std::move(env), std::move(input), limits.maxRequestSize > 0 ? limits.maxRequestSize : -1);
     TCGIResponse response(request, output);
     TwmDict module;
     if (module.HandleRequest(request, response) && !response.Sent()) response.SendResponse();

@@ -13,7 +13,7 @@ namespace glossix::web {
 // Limits of one request (the settings RequestTimeout and MaxRequestSize).
 struct RequestLimits {
   long long timeoutSeconds = 0;   // the request's deadline (RequestDeadline); 0: none
-  long long maxRequestSize = -1;  // the longest body in bytes; below 0: no limit
+  long long maxRequestSize = 0;   // the longest body in bytes; 0: no limit
 };
 
 // Handles one request. Never raises; write failures of `output` are not

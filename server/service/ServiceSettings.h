@@ -27,8 +27,8 @@ struct ServiceSettings {
   // Seconds a request may run before its process stops answering and exits;
   // 0 for no limit (RequestTimeout / GLOSSIX_REQUEST_TIMEOUT).
   long long requestTimeout = 30;
-  // The largest request body in bytes; a longer one is refused unread
-  // (MaxRequestSize / GLOSSIX_MAX_REQUEST_SIZE).
+  // The largest request body in bytes; a longer one is refused unread; 0 for
+  // no limit (MaxRequestSize / GLOSSIX_MAX_REQUEST_SIZE).
   long long maxRequestSize = 1048576;
 };
 

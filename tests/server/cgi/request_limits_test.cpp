@@ -62,8 +62,7 @@ TEST(RequestSizeLimit, TheHandlerRefusesALongerBodyBeforeReadingIt) {
       {"the HTTP_ variable counts first", {{"HTTP_CONTENT_LENGTH", "101"}, {"CONTENT_LENGTH", "10"}}, 100, true},
       {"exactly the limit", {{"CONTENT_LENGTH", "100"}}, 100, false},
       {"no length", {}, 100, false},
-      {"no limit", {{"CONTENT_LENGTH", "100000000000"}}, -1, false},
-      {"a limit of 0 takes no body", {{"CONTENT_LENGTH", "1"}}, 0, true},
+      {"a limit of 0 is no limit", {{"CONTENT_LENGTH", "100000000000"}}, 0, false},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
