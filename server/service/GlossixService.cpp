@@ -48,7 +48,9 @@ void TGlossixService::Invoke(const InterfaceInfo&, int methodIndex, TInvContext&
   server::InvokeGlossixService(*this, methodIndex, ctx);
 }
 
-void TGlossixService::WriteLog(const std::string& message) { AppendLogEntry(settings_.logFile, message); }
+void TGlossixService::WriteLog(const std::string& message) {
+  AppendLogEntry(settings_.logFile, message, std::chrono::seconds(settings_.logLockTimeout));
+}
 
 void TGlossixService::LogException(const std::exception& error) { WriteLog(error.what()); }
 
