@@ -77,7 +77,9 @@ class Reader : public xml::XmlStreamHandler {
   // `messageSize`: the bytes of the message, which bound the numbers of its
   // elements (each takes more than 16 bytes), and so the tables by number.
   Reader(const TypeInfo& itemType, std::vector<std::string> returnNames, size_t messageSize)
-      : itemType_(itemType), returnNames_(std::move(returnNames)), numberLimit_(static_cast<int64_t>(messageSize / 16)) {}
+      : itemType_(itemType),
+        returnNames_(std::move(returnNames)),
+        numberLimit_(static_cast<int64_t>(messageSize / 16)) {}
 
   // The array after a successful parse; nullopt when the message is not one this reader takes.
   std::optional<Value> Result();
@@ -85,7 +87,10 @@ class Reader : public xml::XmlStreamHandler {
   bool StartElement(const xml::XmlStreamElement& e) override;
   bool EndElement() override;
   bool Text(std::string_view text) override;
-  bool OtherNode(xml::XmlNodeKind) override { return skipDepth_ > 0 || frames_.empty() || frames_.back().role != Role::Field; }
+  // A CDATA section, comment or instruction matters only in a field's text.
+  bool OtherNode(xml::XmlNodeKind) override {
+    return skipDepth_ > 0 || frames_.empty() || frames_.back().role != Role::Field;
+  }
 
  private:
   // What an open element is to the reader. Skipped subtrees take no frame.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct StreamState {
   XmlStreamHandler& handler;
   xmlParserCtxt* parser;
   bool failed = false;
+  std::exception_ptr error;  // raised by the handler
   std::vector<XmlStreamNamespace> declarations;
   std::vector<XmlStreamAttribute> attributes;
   std::vector<std::string> decoded;  // attribute values that needed decoding, for one element
@@ -42,8 +44,17 @@ void Fail(StreamState& state) {
   xmlStopParser(state.parser);
 }
 
-void Report(StreamState& state, bool goOn) {
-  if (!goOn) Fail(state);
+// Runs a handler call; an error it raises stops the parse and is raised again
+// once the parser has returned, never through libxml2's C frames.
+template <class Call>
+void Report(StreamState& state, Call call) {
+  if (state.failed) return;
+  try {
+    if (!call()) Fail(state);
+  } catch (...) {
+    state.error = std::current_exception();
+    Fail(state);
+  }
 }
 
 std::string_view Span(const xmlChar* begin, const xmlChar* end) {
@@ -70,49 +81,50 @@ void OnStartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, 
                     int namespaceCount, const xmlChar** namespaces, int attributeCount, int,
                     const xmlChar** attributes) {
   StreamState& state = StateOf(ctx);
-  if (state.failed) return;
-  state.declarations.clear();
-  for (int i = 0; i < namespaceCount; ++i)
-    state.declarations.push_back({View(namespaces[2 * i]), View(namespaces[2 * i + 1])});
-  state.attributes.clear();
-  state.decoded.clear();
-  state.decoded.reserve(static_cast<size_t>(attributeCount));  // views into it must stay put
-  for (int i = 0; i < attributeCount; ++i) {
-    const xmlChar** a = attributes + 5 * i;
-    std::string_view value = Span(a[3], a[4]);
-    if (value.find('&') != std::string_view::npos) {
-      state.decoded.push_back(DecodeAmpersands(value));
-      value = state.decoded.back();
+  Report(state, [&] {
+    state.declarations.clear();
+    for (int i = 0; i < namespaceCount; ++i)
+      state.declarations.push_back({View(namespaces[2 * i]), View(namespaces[2 * i + 1])});
+    state.attributes.clear();
+    state.decoded.clear();
+    state.decoded.reserve(static_cast<size_t>(attributeCount));  // views into it must stay put
+    for (int i = 0; i < attributeCount; ++i) {
+      const xmlChar** a = attributes + 5 * i;
+      std::string_view value = Span(a[3], a[4]);
+      if (value.find('&') != std::string_view::npos) {
+        state.decoded.push_back(DecodeAmpersands(value));
+        value = state.decoded.back();
+      }
+      state.attributes.push_back({View(a[0]), View(a[1]), View(a[2]), value});
     }
-    state.attributes.push_back({View(a[0]), View(a[1]), View(a[2]), value});
-  }
-  XmlStreamElement element{View(localName), View(prefix), View(uri), state.declarations, state.attributes};
-  Report(state, state.handler.StartElement(element));
+    XmlStreamElement element{View(localName), View(prefix), View(uri), state.declarations, state.attributes};
+    return state.handler.StartElement(element);
+  });
 }
 
 void OnEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   StreamState& state = StateOf(ctx);
-  if (!state.failed) Report(state, state.handler.EndElement());
+  Report(state, [&] { return state.handler.EndElement(); });
 }
 
 void OnCharacters(void* ctx, const xmlChar* text, int length) {
   StreamState& state = StateOf(ctx);
-  if (!state.failed) Report(state, state.handler.Text(Span(text, text + length)));
+  Report(state, [&] { return state.handler.Text(Span(text, text + length)); });
 }
 
 void OnCData(void* ctx, const xmlChar*, int) {
   StreamState& state = StateOf(ctx);
-  if (!state.failed) Report(state, state.handler.OtherNode(XmlNodeKind::CData));
+  Report(state, [&] { return state.handler.OtherNode(XmlNodeKind::CData); });
 }
 
 void OnComment(void* ctx, const xmlChar*) {
   StreamState& state = StateOf(ctx);
-  if (!state.failed) Report(state, state.handler.OtherNode(XmlNodeKind::Comment));
+  Report(state, [&] { return state.handler.OtherNode(XmlNodeKind::Comment); });
 }
 
 void OnProcessingInstruction(void* ctx, const xmlChar*, const xmlChar*) {
   StreamState& state = StateOf(ctx);
-  if (!state.failed) Report(state, state.handler.OtherNode(XmlNodeKind::ProcessingInstruction));
+  Report(state, [&] { return state.handler.OtherNode(XmlNodeKind::ProcessingInstruction); });
 }
 
 // A reference to an entity that is not substituted: none can be declared, as
@@ -166,6 +178,7 @@ bool StreamDocument(std::string_view bytes, XmlStreamHandler& handler) {
     xmlFreeDoc(parser->myDoc);
     parser->myDoc = nullptr;
   }
+  if (state.error) std::rethrow_exception(state.error);
   return !state.failed && parser->wellFormed;
 }
 

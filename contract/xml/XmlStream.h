@@ -51,6 +51,7 @@ class XmlStreamHandler {
 // document was read and is well-formed; false when the parser refused it (a
 // document type declaration included) or the handler stopped it. It gives no
 // reason: a caller that needs one parses the bytes with XmlDocument::Parse.
+// An error raised by the handler stops the parse and is raised from here.
 bool StreamDocument(std::string_view bytes, XmlStreamHandler& handler);
 
 }  // namespace glossix::xml

@@ -56,7 +56,8 @@ std::string Body(const std::string& inside, const std::string& after = "") {
 std::string Items(const std::string& items) { return kArray + items + "</return>"; }
 
 const std::string kTwoRefs = Items("<item href=\"#1\"/><item href=\"#2\"/>");
-const std::string kTwoRecords = Expr("1", Fields("7", "3", "HU", "h\xC5\x91s")) + Expr("2", Fields("7", "3", "EN", "hero"));
+const std::string kTwoRecords =
+    Expr("1", Fields("7", "3", "HU", "h\xC5\x91s")) + Expr("2", Fields("7", "3", "EN", "hero"));
 
 // What a read gave: the error, or one line per entry and which entries share a record.
 struct Outcome {
@@ -172,7 +173,8 @@ TEST_F(SoapArrayReadTest, ShapesOfOtherToolkitsAndOddMessages) {
       {"references beside the response element",
        Message(Body(kTwoRefs, Expr("1", Fields("1", "1", "HU", "a")) + Expr("2", Fields("2", "1", "HU", "b")))), true},
       {"references beside the body",
-       Message(Body(kTwoRefs) + Declared(Expr("1", Fields("1", "1", "HU", "a")) + Expr("2", Fields("2", "1", "HU", "b")))),
+       Message(Body(kTwoRefs) +
+               Declared(Expr("1", Fields("1", "1", "HU", "a")) + Expr("2", Fields("2", "1", "HU", "b")))),
        true},
       {"the same element referenced twice, and an empty entry",
        Message(Body(Items("<item href=\"#2\"/><item xsi:nil=\"1\"/><item href=\"#2\"/>") + kTwoRecords)), true},
@@ -202,7 +204,8 @@ TEST_F(SoapArrayReadTest, ShapesOfOtherToolkitsAndOddMessages) {
                kTwoRecords + "text" + kResponseEnd + "</SOAP-ENV:Body>"),
        true},
       {"ampersands in references and texts",
-       Message(Body(Items("<item href=\"#a&amp;b\"/><item href=\"#2\"/>") + Expr("a&amp;b", Fields("1", "1", "HU", "&lt;&amp;&#x151;")) +
+       Message(Body(Items("<item href=\"#a&amp;b\"/><item href=\"#2\"/>") +
+                    Expr("a&amp;b", Fields("1", "1", "HU", "&lt;&amp;&#x151;")) +
                     Expr("2", Fields("2", "2", "EN", "&#13;")))),
        true},
       {"a header after the body", Message(Body(kTwoRefs + kTwoRecords) + "<SOAP-ENV:Header/>"), false},
@@ -223,8 +226,8 @@ TEST_F(SoapArrayReadTest, ShapesOfOtherToolkitsAndOddMessages) {
        Message(Body(kTwoRefs + Expr("1", "<value href=\"#v\"/>") + "<v id=\"v\">far</v>" + kTwoRecords)), false},
       {"a number with blanks", Message(Body(kTwoRefs + Expr("1", "<id> 12</id>") + kTwoRecords)), false},
       {"a number that is none", Message(Body(kTwoRefs + Expr("1", "<gid>x</gid>") + kTwoRecords)), false},
-      {"a header", Message("<SOAP-ENV:Header><h SOAP-ENV:mustUnderstand=\"1\"/></SOAP-ENV:Header>" + Body(kTwoRefs + kTwoRecords)),
-       false},
+      {"a header",
+       Message("<SOAP-ENV:Header><h mustUnderstand=\"1\"/></SOAP-ENV:Header>" + Body(kTwoRefs + kTwoRecords)), false},
       {"a fault",
        Message("<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>No &amp; way"
                "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body>"),

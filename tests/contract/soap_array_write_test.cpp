@@ -154,7 +154,8 @@ TEST_P(SoapArrayWriteTest, EmptyArraysEmptyEntriesAndRepeatedRecords) {
       {"empty", {}},
       {"only empty entries", {RecordPtr(), RecordPtr()}},
       {"an entry that is no value at all", {Value{}, RecordPtr(colours)}},
-      {"repeated records", {RecordPtr(colours), RecordPtr(animals), RecordPtr(colours), RecordPtr(), RecordPtr(animals)}},
+      {"repeated records",
+       {RecordPtr(colours), RecordPtr(animals), RecordPtr(colours), RecordPtr(), RecordPtr(animals)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
