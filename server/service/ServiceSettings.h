@@ -17,9 +17,13 @@ struct ServiceSettings {
   std::string clientLibrary = "libfbclient.so.2";  // ClientLibrary / GLOSSIX_CLIENT_LIBRARY
   std::string firebirdRoot;                      // FirebirdRoot, exported as FIREBIRD
   std::string firebirdLock;                      // FirebirdLock, exported as FIREBIRD_LOCK
-  // Set when GLOSSIX_SETTINGS names a file that cannot be read; the service
-  // reports it when it opens its connection.
+  // Set when GLOSSIX_SETTINGS names a file that cannot be read: "Cannot read
+  // settings file "<path>". <reason>". Every call fails with it before the
+  // connection is made, also when the log cannot be written; the log gets it
+  // too when the log is the fallback one (no GLOSSIX_LOG either), so the
+  // entries found there say why they are there.
   std::string problem;
+  bool logFileFromEnvironment = false;  // GLOSSIX_LOG named the log
 };
 
 // Applies KEY=VALUE lines to `settings`. Blank lines and lines starting with
@@ -29,6 +33,8 @@ void ApplySettingsText(std::string_view text, ServiceSettings& settings);
 
 // The settings of this process: defaults, then the GLOSSIX_SETTINGS file when
 // the variable is set, then the GLOSSIX_* overrides that are set and not empty.
+// A settings file that cannot be read (missing, not readable by this
+// process's user, a folder) leaves its reason in `problem`.
 ServiceSettings LoadServiceSettings();
 
 // Puts FirebirdRoot and FirebirdLock into the environment as FIREBIRD and
