@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "GlossixServiceIntf.h"
-#include "IGlossixSrvc.h"
-#include "RecordFields.h"
-#include "soap/OPToSoapDomConvert.h"
+#include "contract/GlossixServiceIntf.h"
+#include "contract/IGlossixSrvc.h"
+#include "contract/RecordFields.h"
+#include "contract/soap/OPToSoapDomConvert.h"
 
 using namespace glossix;
 

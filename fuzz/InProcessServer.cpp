@@ -1,4 +1,4 @@
-#include "InProcessServer.h"
+#include "fuzz/InProcessServer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "GlossixServiceIntf.h"
-#include "service/GlossixServiceImpl.h"
-#include "web/CGIApplication.h"
-#include "web/ServerRegistration.h"
-#include "web/WSDLHTMLPublish.h"
+#include "contract/GlossixServiceIntf.h"
+#include "server/service/GlossixServiceImpl.h"
+#include "server/cgi/RequestHandler.h"
+#include "server/wsdl/ServerRegistration.h"
+#include "server/wsdl/WSDLPub.h"
 
 namespace glossix::fuzz {
 
@@ -42,7 +42,7 @@ std::string RunInProcess(const EnvVars& env, std::string_view body) {
   };
   std::string output;
   web::ByteWriter writer = [&](const char* data, size_t n) { output.append(data, n); };
-  web::RunCgiRequest(web::CgiEnvironment(env), reader, writer);
+  web::HandleWebRequest(web::CgiEnvironment(env), reader, writer);
   return output;
 }
 

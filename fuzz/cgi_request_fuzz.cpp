@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "Errors.h"
-#include "InProcessServer.h"
-#include "web/CGIRequest.h"
-#include "xml/XmlDocument.h"
+#include "contract/Errors.h"
+#include "fuzz/InProcessServer.h"
+#include "server/cgi/CGIRequest.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace {
 

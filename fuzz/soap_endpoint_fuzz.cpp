@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "Errors.h"
-#include "InProcessServer.h"
-#include "TextUtil.h"
-#include "xml/XmlDocument.h"
+#include "contract/Errors.h"
+#include "fuzz/InProcessServer.h"
+#include "contract/TextUtil.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <exception>
 #include <string_view>
 
-#include "IGlossixSrvc.h"
-#include "InvContext.h"
-#include "soap/OPToSoapDomConvert.h"
+#include "contract/IGlossixSrvc.h"
+#include "contract/InvContext.h"
+#include "contract/soap/OPToSoapDomConvert.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/ExpressionText.h"
-#include "text/Utf8Lenient.h"
+#include "client/text/ExpressionText.h"
+#include "client/text/Utf8Lenient.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <exception>
 #include <string_view>
 
-#include "proxy/HTTPRIO.h"
-#include "proxy/WSDLPortReader.h"
+#include "client/proxy/HTTPRIO.h"
+#include "client/proxy/WSDLPortReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glossix::client;

@@ -5,11 +5,12 @@
 
 #include <cstdio>
 
-#include "GlossixServiceIntf.h"
-#include "service/GlossixServiceImpl.h"
-#include "web/CGIApplication.h"
-#include "web/ServerRegistration.h"
-#include "web/WSDLHTMLPublish.h"
+#include "contract/GlossixServiceIntf.h"
+#include "server/cgi/RequestHandler.h"
+#include "server/cgi/StandardStreams.h"
+#include "server/service/GlossixServiceImpl.h"
+#include "server/wsdl/ServerRegistration.h"
+#include "server/wsdl/WSDLPub.h"
 
 int main() {
   using namespace glossix;
@@ -20,7 +21,7 @@ int main() {
 
   // A reader that went away must not end the process before it has cleaned up.
   signal(SIGPIPE, SIG_IGN);
-  web::RunCgiRequest(web::CgiEnvironment::FromProcess(), web::ReadStandardInput, web::WriteStandardOutput);
+  web::HandleWebRequest(web::CgiEnvironment::FromProcess(), web::ReadStandardInput, web::WriteStandardOutput);
   std::fflush(nullptr);
   // Leaving without the exit handlers spares the database client's pause at
   // process end; the response is already written.

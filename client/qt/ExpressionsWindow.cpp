@@ -81,7 +81,7 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   SetTabOrder();
 
   if (!dialogs) {
-    ownDialogs_ = std::make_unique<QtDialogs>(ApplicationTitle(QCoreApplication::applicationFilePath()));
+    ownDialogs_ = std::make_unique<QtDialogs>(ApplicationTitle(QCoreApplication::applicationFilePath()), this);
     dialogs = ownDialogs_.get();
   }
   controls_.window = window_.get();
@@ -93,6 +93,7 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   controls_.sgExpressions = sgExpressions_.get();
   controls_.Exit1 = exit1_.get();
   controls_.chgTimer = chgTimer_.get();
+  controls_.EditGroups1 = editGroups1_.get();
   form_ = std::make_unique<TfrmExp>(controls_, *dialogs, std::move(makeService));
   form_->Run(&TfrmExp::FormCreate);
 }
@@ -216,7 +217,9 @@ void ExpressionsWindow::BuildMenu() {
   exit->setObjectName("Exit1");
   exit1_ = std::make_unique<QtMenuItem>(exit);
   QMenu* edit = menu->addMenu("Edit");
-  edit->addAction("Edit Groups")->setObjectName("EditGroups1");  // no action
+  QAction* editGroups = edit->addAction("Edit Groups");
+  editGroups->setObjectName("EditGroups1");
+  editGroups1_ = std::make_unique<QtMenuItem>(editGroups);
 }
 
 void ExpressionsWindow::SetTabOrder() {

@@ -45,7 +45,7 @@ class ExpressionsWindow : public QMainWindow {
   std::unique_ptr<QtEdit> edtId_, edtExpression_;
   std::unique_ptr<QtDropDownList> cbxGroup_, cbxLanguage_;
   std::unique_ptr<QtStringGrid> sgExpressions_;
-  std::unique_ptr<QtMenuItem> exit1_;
+  std::unique_ptr<QtMenuItem> exit1_, editGroups1_;
   std::unique_ptr<QtTimer> chgTimer_;
   std::unique_ptr<QtGroupBox> gbExpEdit_;
   std::unique_ptr<QtWindow> window_;

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "qt/GroupsDialog.h"
+
 namespace glossix::client::qt {
 namespace {
 
@@ -39,5 +41,7 @@ bool QtDialogs::Confirm(std::u16string_view text) {
 void QtDialogs::ShowError(std::u16string_view text) {
   Show(QMessageBox::Critical, title_, text, QMessageBox::Ok);
 }
+
+bool QtDialogs::EditGroups(IGlossixService& service) { return GroupsDialog::Execute(service, *this, owner_); }
 
 }  // namespace glossix::client::qt

@@ -1,8 +1,10 @@
 // The window's modal dialogs as Qt message boxes, centred on the screen:
-// information and error under the application title, confirmation "Confirm".
+// information and error under the application title, confirmation "Confirm";
+// and the Groups dialog over the window that owns these dialogs.
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
 #include "window/Dialogs.h"
 
@@ -15,13 +17,18 @@ QString ApplicationTitle(const QString& programPath);
 
 class QtDialogs : public IDialogs {
  public:
-  explicit QtDialogs(QString applicationTitle) : title_(std::move(applicationTitle)) {}
+  // `owner`, when given, is the window that the Groups dialog opens over; it
+  // stays alive while that dialog is open.
+  explicit QtDialogs(QString applicationTitle, QWidget* owner = nullptr)
+      : title_(std::move(applicationTitle)), owner_(owner) {}
   void ShowMessage(std::u16string_view text) override;
   bool Confirm(std::u16string_view text) override;
   void ShowError(std::u16string_view text) override;
+  bool EditGroups(IGlossixService& service) override;
 
  private:
   QString title_;
+  QWidget* owner_;
 };
 
 }  // namespace glossix::client::qt

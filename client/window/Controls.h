@@ -116,6 +116,7 @@ struct TfrmExpControls {
   IStringGrid* sgExpressions = nullptr;
   IMenuItem* Exit1 = nullptr;
   ITimer* chgTimer = nullptr;
+  IMenuItem* EditGroups1 = nullptr;  // "Edit" > "Edit Groups"; may be left out
 };
 
 }  // namespace glossix::client

@@ -1,8 +1,11 @@
 // The modal dialogs of the Expressions window. The toolkit adapter shows real
-// message boxes; tests answer them. Captions and icons are the adapter's part.
+// message boxes and the real Groups dialog; tests answer them. Captions and
+// icons are the adapter's part.
 #pragma once
 
 #include <string_view>
+
+#include "IGlossixSrvc.h"
 
 namespace glossix::client {
 
@@ -15,6 +18,10 @@ class IDialogs {
   virtual bool Confirm(std::u16string_view text) = 0;
   // The error display: an error message box with "OK".
   virtual void ShowError(std::u16string_view text) = 0;
+  // The "Groups" dialog (window/GroupsForm.h) over `service`, with these
+  // dialogs for its messages; returns when it is closed, true when it added or
+  // renamed a group.
+  virtual bool EditGroups(IGlossixService& service) = 0;
 };
 
 }  // namespace glossix::client

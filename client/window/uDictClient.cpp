@@ -48,6 +48,7 @@ TfrmExp::TfrmExp(const TfrmExpControls& controls, IDialogs& dialogs, ServiceFact
   c_.btnFilter->SetOnClick(bind(&TfrmExp::btnFilterClick));
   c_.btnClearFilter->SetOnClick(bind(&TfrmExp::btnClearFilterClick));
   c_.Exit1->SetOnClick(bind(&TfrmExp::Exit1Click));
+  if (c_.EditGroups1) c_.EditGroups1->SetOnClick(bind(&TfrmExp::EditGroups1Click));
   c_.chgTimer->SetOnTimer(bind(&TfrmExp::chgTimerTimer));
 }
 
@@ -188,6 +189,10 @@ void TfrmExp::btnClearFilterClick() {
 
 void TfrmExp::Exit1Click() { c_.window->Close(); }
 
+void TfrmExp::EditGroups1Click() {
+  if (dialogs_.EditGroups(Service())) ReloadGroups();
+}
+
 // ---- State ----
 
 void TfrmExp::SetMode(TEditMode mode) {
@@ -262,6 +267,19 @@ int TfrmExp::FindGroupIndex(int32_t gid) const {
   for (size_t i = 0; i < FGroups.size(); ++i)
     if (FGroups[i]->id == gid) return static_cast<int>(i);
   return -1;
+}
+
+void TfrmExp::ReloadGroups() {
+  // Fetched before anything is replaced: a failed call leaves the list as it was.
+  TArrayOfGroup groups = WithoutAbsent(Service().getGroups());
+  const TGroupPtr selected = SelectedGroup();
+  const int position = c_.cbxGroup->ItemIndex();
+  FGroups = std::move(groups);
+  c_.cbxGroup->Clear();
+  c_.cbxGroup->Add(u"");
+  for (const auto& group : FGroups) c_.cbxGroup->Add(WireTextToDisplay(group->group));
+  // Setting the position is no user pick, so a running filter is not triggered.
+  c_.cbxGroup->SetItemIndex(selected ? FindGroupIndex(selected->id) + 1 : position);
 }
 
 TExpressionPtr TfrmExp::SelectedExpression() const {

@@ -48,6 +48,8 @@ class TfrmExp {
   void btnFilterClick();
   void btnClearFilterClick();
   void Exit1Click();
+  // Opens the Groups dialog; after a change there, reloads the group list.
+  void EditGroups1Click();
 
   // State operations; none calls the service.
   void SetMode(TEditMode mode);
@@ -61,6 +63,9 @@ class TfrmExp {
   void LoadExpressions(int32_t gid, const std::string& lang);
   void FillGrid();
   int FindGroupIndex(int32_t gid) const;
+  // Fetches the groups again and refills the group list, keeping the selected
+  // group (by id); mode, fields and grid stay as they are.
+  void ReloadGroups();
 
   TEditMode Mode() const { return FMode; }
   bool Filtering() const { return FFiltering; }

@@ -69,7 +69,4 @@ class TOPToSoapDomConvert {
   void ReadResponse(std::string_view bytes, const InterfaceInfo& intf, int methodIndex, TInvContext& ctx);
 };
 
-// The endpoint's fixed fault text for an error message (8-bit text).
-std::string FixedFaultText(const std::string& message);
-
 }  // namespace glossix

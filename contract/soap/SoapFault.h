@@ -8,6 +8,13 @@
 #include "../xml/XmlDocument.h"
 #include "OPToSoapDomConvert.h"
 
+namespace glossix {
+
+// The endpoint's fixed fault text for an error message (8-bit text).
+std::string FixedFaultText(const std::string& message);
+
+}  // namespace glossix
+
 namespace glossix::soap {
 
 // The fault envelope for `error` (remote errors with actor, code and detail).

@@ -1,11 +1,11 @@
-#include "FbClient.h"
+#include "server/service/FbClient.h"
 
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <mutex>
 
-#include "Errors.h"
+#include "contract/Errors.h"
 
 namespace glossix::service {
 namespace {

@@ -1,8 +1,8 @@
-#include "FbDatabase.h"
+#include "server/service/FbDatabase.h"
 
 #include <string.h>
 
-#include "FbError.h"
+#include "server/service/FbError.h"
 
 namespace glossix::service {
 namespace {

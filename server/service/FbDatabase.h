@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "FbClient.h"
-#include "FbHandles.h"
+#include "server/service/FbClient.h"
+#include "server/service/FbHandles.h"
 
 namespace glossix::service {
 

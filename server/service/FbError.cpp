@@ -1,4 +1,4 @@
-#include "FbError.h"
+#include "server/service/FbError.h"
 
 #include <cstring>
 

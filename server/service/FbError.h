@@ -3,8 +3,8 @@
 // place where status vectors are translated.
 #pragma once
 
-#include "Errors.h"
-#include "FbClient.h"
+#include "contract/Errors.h"
+#include "server/service/FbClient.h"
 
 namespace glossix::service {
 

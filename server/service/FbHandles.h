@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "FbClient.h"
+#include "server/service/FbClient.h"
 
 namespace glossix::service {
 

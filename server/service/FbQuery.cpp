@@ -1,13 +1,13 @@
-#include "FbQuery.h"
+#include "server/service/FbQuery.h"
 
 #include <cstdlib>
 #include <limits>
 
-#include "FbDatabase.h"
-#include "FbError.h"
-#include "FbTransaction.h"
-#include "SqlMarkers.h"
-#include "TextUtil.h"
+#include "server/service/FbDatabase.h"
+#include "server/service/FbError.h"
+#include "server/service/FbTransaction.h"
+#include "server/service/SqlMarkers.h"
+#include "contract/TextUtil.h"
 
 namespace glossix::service {
 

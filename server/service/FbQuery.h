@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "FbHandles.h"
+#include "server/service/FbHandles.h"
 
 namespace glossix::service {
 

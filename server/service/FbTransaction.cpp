@@ -1,7 +1,7 @@
-#include "FbTransaction.h"
+#include "server/service/FbTransaction.h"
 
-#include "FbDatabase.h"
-#include "FbError.h"
+#include "server/service/FbDatabase.h"
+#include "server/service/FbError.h"
 
 namespace glossix::service {
 

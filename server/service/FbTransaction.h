@@ -4,7 +4,7 @@
 // transaction that is never ended is rolled back when the object goes.
 #pragma once
 
-#include "FbHandles.h"
+#include "server/service/FbHandles.h"
 
 namespace glossix::service {
 

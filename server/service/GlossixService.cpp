@@ -1,11 +1,11 @@
-#include "GlossixService.h"
+#include "server/service/GlossixService.h"
 
-#include "CodePage.h"
-#include "Errors.h"
-#include "FbDatabase.h"
-#include "FbQuery.h"
-#include "FbTransaction.h"
-#include "OperationLog.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "server/service/FbDatabase.h"
+#include "server/service/FbQuery.h"
+#include "server/service/FbTransaction.h"
+#include "server/service/OperationLog.h"
 
 namespace glossix::service {
 

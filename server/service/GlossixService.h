@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "GlossixServiceIntf.h"
-#include "Rtti.h"
-#include "ServiceSettings.h"
+#include "contract/GlossixServiceIntf.h"
+#include "contract/Rtti.h"
+#include "server/service/ServiceSettings.h"
 
 namespace glossix::service {
 

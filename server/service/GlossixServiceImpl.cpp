@@ -1,9 +1,9 @@
 // Registration of TGlossixService as the class that implements IGlossixService.
-#include "GlossixServiceImpl.h"
+#include "server/service/GlossixServiceImpl.h"
 
-#include "GlossixService.h"
-#include "GlossixServiceIntf.h"
-#include "InvokableClassRegistry.h"
+#include "server/service/GlossixService.h"
+#include "contract/GlossixServiceIntf.h"
+#include "contract/InvokableClassRegistry.h"
 
 namespace glossix::service {
 

@@ -2,7 +2,7 @@
 // database connection per call.
 #pragma once
 
-#include "Rtti.h"
+#include "contract/Rtti.h"
 
 namespace glossix::service {
 

@@ -1,4 +1,4 @@
-#include "OperationLog.h"
+#include "server/service/OperationLog.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Errors.h"
+#include "contract/Errors.h"
 
 namespace glossix::service {
 namespace {

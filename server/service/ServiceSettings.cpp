@@ -1,4 +1,4 @@
-#include "ServiceSettings.h"
+#include "server/service/ServiceSettings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "TextUtil.h"
+#include "contract/TextUtil.h"
 
 namespace glossix::service {
 namespace {

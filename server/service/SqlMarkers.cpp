@@ -1,4 +1,4 @@
-#include "SqlMarkers.h"
+#include "server/service/SqlMarkers.h"
 
 namespace glossix::service {
 namespace {

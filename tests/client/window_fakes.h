@@ -1,11 +1,12 @@
 // In-memory controls with the behaviours the window logic relies on, dialogs
 // that tests answer, a timer on a virtual clock, and an in-memory dictionary
-// service whose calls can be made to fail. Used by the window logic tests,
-// which run without any display.
+// service whose calls can be made to fail. Used by the window and dialog
+// logic tests, which run without any display.
 #pragma once
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "IGlossixSrvc.h"
 #include "window/Controls.h"
 #include "window/Dialogs.h"
+#include "window/GroupsForm.h"
+#include "window/ListView.h"
 #include "window/uDictClient.h"
 
 namespace glossix::client::test {
@@ -118,6 +121,43 @@ class FakeGrid : public IStringGrid {
   int row_ = 1;
 };
 
+class FakeListView : public FakeControlOf<IListView> {
+ public:
+  void Clear() override {
+    rows_.clear();
+    index_ = -1;
+  }
+  void AddRow(const std::vector<std::u16string>& cells) override { rows_.push_back(cells); }
+  int Count() const override { return static_cast<int>(rows_.size()); }
+  int ItemIndex() const override { return index_; }
+  void SetItemIndex(int index) override { index_ = index >= 0 && index < Count() ? index : -1; }
+  std::u16string Cell(int row, int col) const override {
+    if (row < 0 || row >= Count() || col < 0 || col >= static_cast<int>(rows_[row].size())) return u"";
+    return rows_[row][col];
+  }
+  void SetOnChange(Callback onChange) override { onChange_ = std::move(onChange); }
+  // What the user does: selecting a row (-1: clearing the selection) reports it.
+  void Pick(int index) {
+    SetItemIndex(index);
+    if (onChange_) onChange_();
+  }
+  // The rows as "id|name" (UTF-8 for readable failures).
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> out;
+    for (const auto& row : rows_) {
+      std::u16string line;
+      for (size_t i = 0; i < row.size(); ++i) line += (i ? u"|" : u"") + row[i];
+      out.push_back(WideToUtf8(line));
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::vector<std::u16string>> rows_;
+  int index_ = -1;
+  Callback onChange_;
+};
+
 class FakeButton : public FakeControlOf<IButton> {
  public:
   void SetOnClick(Callback onClick) override { onClick_ = std::move(onClick); }
@@ -182,7 +222,7 @@ class FakeWindow : public IWindow {
 };
 
 struct Dialog {
-  std::string kind;  // "info", "confirm" or "error"
+  std::string kind;  // "info", "confirm", "error" or "groups"
   std::u16string text;
   bool operator==(const Dialog&) const = default;
 };
@@ -197,8 +237,14 @@ class FakeDialogs : public IDialogs {
     return answerOk;
   }
   void ShowError(std::u16string_view text) override { shown.push_back({"error", std::u16string(text)}); }
+  // The Groups dialog: `editGroups` stands for what the user does in it.
+  bool EditGroups(IGlossixService& service) override {
+    shown.push_back({"groups", u""});
+    return editGroups ? editGroups(service) : false;
+  }
   std::vector<Dialog> shown;
   bool answerOk = true;
+  std::function<bool(IGlossixService&)> editGroups;
 };
 
 // The dictionary in memory, with the service's meaning of gid -1 and of an
@@ -216,15 +262,26 @@ class FakeService : public IGlossixService {
   std::vector<std::string> calls;
   std::map<std::string, std::string> failing;
   bool saveAnswersNothing = false;
+  bool groupSaveAnswersNothing = false;
   int32_t nextId = 100;
+  int32_t nextGroupId = 50;
 
-  // The window never calls these two.
-  TGroupPtr addGroup(const std::u16string&) override {
-    Call("addGroup()");
-    return nullptr;
+  // Names arrive and are kept as wire text (one character per UTF-8 byte);
+  // the log writes that wire text in UTF-8.
+  TGroupPtr addGroup(const std::u16string& name) override {
+    Call("addGroup(" + WideToUtf8(name) + ")");
+    if (groupSaveAnswersNothing) return nullptr;
+    groups.emplace_back(nextGroupId++, name);
+    return Group(groups.back().first, name);
   }
-  TGroupPtr modifyGroup(int32_t, const std::u16string&) override {
-    Call("modifyGroup()");
+  TGroupPtr modifyGroup(int32_t id, const std::u16string& name) override {
+    Call("modifyGroup(" + std::to_string(id) + "," + WideToUtf8(name) + ")");
+    if (groupSaveAnswersNothing) return nullptr;
+    for (auto& group : groups)
+      if (group.first == id) {
+        group.second = name;
+        return Group(id, name);
+      }
     return nullptr;
   }
   TExpressionPtr addExpression(int32_t id, const std::string& lang, int32_t gid,
@@ -249,12 +306,7 @@ class FakeService : public IGlossixService {
   TArrayOfGroup getGroups() override {
     Call("getGroups()");
     TArrayOfGroup out;
-    for (const auto& [id, name] : groups) {
-      auto g = std::make_shared<TGroup>();
-      g->id = id;
-      g->group = name;
-      out.push_back(g);
-    }
+    for (const auto& [id, name] : groups) out.push_back(Group(id, name));
     return out;
   }
   TExpressionPtr getWordById(int32_t id, const std::string& lang) override {
@@ -287,6 +339,12 @@ class FakeService : public IGlossixService {
   static std::string Args(int32_t id, const std::string& lang, int32_t gid, const std::u16string& text) {
     return std::to_string(id) + "," + lang + "," + std::to_string(gid) + "," + WideToUtf8(text);
   }
+  static TGroupPtr Group(int32_t id, const std::u16string& name) {
+    auto g = std::make_shared<TGroup>();
+    g->id = id;
+    g->group = name;
+    return g;
+  }
   static TExpressionPtr Record(const Row& row) {
     auto e = std::make_shared<TExpression>();
     e->id = row.id;
@@ -306,7 +364,7 @@ struct FakeWindowHarness {
   FakeDropDownList cbxGroup, cbxLanguage;
   FakeButton btnAdd, btnModify, btnSave, btnCancel, btnDelete, btnFilter, btnClearFilter;
   FakeGrid sgExpressions;
-  FakeMenuItem Exit1;
+  FakeMenuItem Exit1, EditGroups1;
   FakeTimer chgTimer;
   FakeDialogs dialogs;
   std::shared_ptr<FakeService> service = std::make_shared<FakeService>();
@@ -324,7 +382,8 @@ struct FakeWindowHarness {
     for (const char16_t* lang : {u"", u"HU", u"EN"}) cbxLanguage.Add(lang);
     btnClearFilter.SetEnabled(false);
     return {&window, &gbExpEdit, &edtId, &edtExpression, &cbxGroup, &cbxLanguage, &btnAdd, &btnModify,
-            &btnSave, &btnCancel, &btnDelete, &btnFilter, &btnClearFilter, &sgExpressions, &Exit1, &chgTimer};
+            &btnSave, &btnCancel, &btnDelete, &btnFilter, &btnClearFilter, &sgExpressions, &Exit1, &chgTimer,
+            &EditGroups1};
   }
 
   // Creating and showing the window, as the program does at start.
@@ -364,6 +423,23 @@ struct FakeWindowHarness {
       s += c->Enabled() ? '1' : '0';
     return s;
   }
+};
+
+// The Groups dialog over fakes, working on `service` with `dialogs` (both the caller's).
+struct FakeGroupsHarness {
+  FakeWindow window;
+  FakeListView lvGroups;
+  FakeEdit edtName;
+  FakeButton btnAdd, btnRename, btnClose;
+  TfrmGroups form;
+
+  FakeGroupsHarness(IGlossixService& service, IDialogs& dialogs)
+      : form({&window, &lvGroups, &edtName, &btnAdd, &btnRename, &btnClose}, dialogs, service) {}
+
+  // Opening the dialog, as its adapter does once it is on the screen.
+  void Show() { form.Run(&TfrmGroups::FormShow); }
+  // The Enter key outside the buttons.
+  void Enter() { form.Run(&TfrmGroups::EnterKey); }
 };
 
 }  // namespace glossix::client::test

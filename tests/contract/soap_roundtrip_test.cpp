@@ -12,6 +12,7 @@
 #include "InvokableClassRegistry.h"
 #include "RecordFields.h"
 #include "soap/OPToSoapDomConvert.h"
+#include "soap/SoapFault.h"
 
 namespace glossix {
 namespace {

@@ -9,6 +9,7 @@
 #include "RecordFields.h"
 #include "SoapTestTree.h"
 #include "soap/OPToSoapDomConvert.h"
+#include "soap/SoapFault.h"
 
 namespace glossix {
 namespace {

@@ -1,4 +1,4 @@
-#include "CgiRun.h"
+#include "tests/support/CgiRun.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "TestEnv.h"
+#include "tests/support/TestEnv.h"
 
 namespace glossix::test {
 

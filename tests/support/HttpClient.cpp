@@ -1,10 +1,10 @@
-#include "HttpClient.h"
+#include "tests/support/HttpClient.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 
-#include "TextUtil.h"
+#include "contract/TextUtil.h"
 
 namespace glossix::test {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "service/ServiceSettings.h"
-#include "support/TestEnv.h"
+#include "server/service/ServiceSettings.h"
+#include "tests/support/TestEnv.h"
 
 namespace glossix::test {
 

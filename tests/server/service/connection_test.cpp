@@ -13,10 +13,10 @@
 #include <functional>
 #include <thread>
 
-#include "CodePage.h"
-#include "ServiceTestEnv.h"
-#include "service/GlossixService.h"
-#include "service/OperationLog.h"
+#include "contract/CodePage.h"
+#include "tests/server/service/ServiceTestEnv.h"
+#include "server/service/GlossixService.h"
+#include "server/service/OperationLog.h"
 
 namespace glossix::test {
 namespace {

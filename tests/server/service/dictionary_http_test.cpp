@@ -10,9 +10,9 @@
 #include <set>
 #include <thread>
 
-#include "ServiceTestEnv.h"
-#include "service/GlossixService.h"
-#include "support/CgiRun.h"
+#include "tests/server/service/ServiceTestEnv.h"
+#include "server/service/GlossixService.h"
+#include "tests/support/CgiRun.h"
 
 namespace glossix::test {
 namespace {

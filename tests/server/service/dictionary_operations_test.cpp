@@ -8,9 +8,9 @@
 #include <functional>
 #include <set>
 
-#include "CodePage.h"
-#include "ServiceTestEnv.h"
-#include "service/GlossixService.h"
+#include "contract/CodePage.h"
+#include "tests/server/service/ServiceTestEnv.h"
+#include "server/service/GlossixService.h"
 
 namespace glossix::test {
 namespace {

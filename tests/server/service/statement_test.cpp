@@ -3,12 +3,12 @@
 // SQL dialect and the database's error texts. Runs on databases of its own.
 #include <gtest/gtest.h>
 
-#include "ServiceTestEnv.h"
-#include "service/FbDatabase.h"
-#include "service/FbError.h"
-#include "service/FbQuery.h"
-#include "service/FbTransaction.h"
-#include "service/SqlMarkers.h"
+#include "tests/server/service/ServiceTestEnv.h"
+#include "server/service/FbDatabase.h"
+#include "server/service/FbError.h"
+#include "server/service/FbQuery.h"
+#include "server/service/FbTransaction.h"
+#include "server/service/SqlMarkers.h"
 
 namespace glossix::test {
 namespace {

@@ -1,0 +1,112 @@
+#include "window/GroupsForm.h"
+
+#include <algorithm>
+
+#include "text/ExpressionText.h"
+#include "window/ErrorDisplay.h"
+#include "window/FieldText.h"
+
+namespace glossix::client {
+
+TfrmGroups::TfrmGroups(const TfrmGroupsControls& controls, IDialogs& dialogs, IGlossixService& service)
+    : c_(controls), dialogs_(dialogs), service_(service) {
+  auto bind = [this](void (TfrmGroups::*handler)()) { return [this, handler] { Run(handler); }; };
+  c_.lvGroups->SetOnChange(bind(&TfrmGroups::lvGroupsChange));
+  c_.btnAdd->SetOnClick(bind(&TfrmGroups::btnAddClick));
+  c_.btnRename->SetOnClick(bind(&TfrmGroups::btnRenameClick));
+  c_.btnClose->SetOnClick(bind(&TfrmGroups::btnCloseClick));
+}
+
+void TfrmGroups::Run(void (TfrmGroups::*handler)()) {
+  try {
+    (this->*handler)();
+  } catch (const std::exception& e) {
+    if (auto text = ErrorDisplayText(e)) dialogs_.ShowError(*text);
+  } catch (...) {
+    dialogs_.ShowError(u"Unknown error.");
+  }
+}
+
+// ---- Handlers ----
+
+void TfrmGroups::FormShow() {
+  UpdateButtons();
+  LoadGroups(std::nullopt);
+}
+
+void TfrmGroups::lvGroupsChange() {
+  if (TGroupPtr group = SelectedGroup()) c_.edtName->SetText(WireTextToDisplay(group->group));
+  UpdateButtons();
+}
+
+void TfrmGroups::btnAddClick() {
+  std::optional<std::u16string> name = NameToSend();
+  if (!name) return;
+  AfterSave(service_.addGroup(*name));
+}
+
+void TfrmGroups::btnRenameClick() {
+  TGroupPtr group = SelectedGroup();
+  if (!group) {
+    dialogs_.ShowMessage(u"Select a group.");
+    return;
+  }
+  std::optional<std::u16string> name = NameToSend();
+  if (!name) return;
+  AfterSave(service_.modifyGroup(group->id, *name));
+}
+
+void TfrmGroups::btnCloseClick() { c_.window->Close(); }
+
+void TfrmGroups::EnterKey() {
+  if (SelectedGroup())
+    btnRenameClick();
+  else
+    btnAddClick();
+}
+
+// ---- List and state ----
+
+void TfrmGroups::LoadGroups(std::optional<int32_t> selectId) {
+  // Fetched before anything is replaced: a failed call leaves the list as it was.
+  TArrayOfGroup groups = service_.getGroups();
+  groups.erase(std::remove(groups.begin(), groups.end(), nullptr), groups.end());
+  FGroups = std::move(groups);
+  c_.lvGroups->Clear();
+  int selected = -1;
+  for (size_t i = 0; i < FGroups.size(); ++i) {
+    c_.lvGroups->AddRow({IntToFieldText(FGroups[i]->id), WireTextToDisplay(FGroups[i]->group)});
+    if (selectId && selected < 0 && FGroups[i]->id == *selectId) selected = static_cast<int>(i);
+  }
+  c_.lvGroups->SetItemIndex(selected);
+  if (selected >= 0) c_.edtName->SetText(WireTextToDisplay(FGroups[selected]->group));
+  UpdateButtons();
+}
+
+void TfrmGroups::UpdateButtons() { c_.btnRename->SetEnabled(SelectedGroup() != nullptr); }
+
+TGroupPtr TfrmGroups::SelectedGroup() const {
+  const int index = c_.lvGroups->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(FGroups.size())) return nullptr;
+  return FGroups[index];
+}
+
+std::optional<std::u16string> TfrmGroups::NameToSend() {
+  std::u16string name = TrimText(c_.edtName->Text());
+  if (name.empty()) {
+    dialogs_.ShowMessage(u"Enter a group name.");
+    return std::nullopt;
+  }
+  return ExpressionTextToWire(name);
+}
+
+void TfrmGroups::AfterSave(const TGroupPtr& saved) {
+  if (!saved) {
+    dialogs_.ShowMessage(u"Group not saved!");
+    return;
+  }
+  FChanged = true;
+  LoadGroups(saved->id);
+}
+
+}  // namespace glossix::client

@@ -1,0 +1,29 @@
+#include "server/cgi/RequestHandler.h"
+
+#include "contract/Errors.h"
+#include "server/cgi/WebModule.h"
+#include "server/pages/ErrorPages.h"
+
+namespace glossix::web {
+
+void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output) {
+  std::string errorOutput;
+  try {
+    TCGIRequest request(std::move(env), std::move(input));
+    TCGIResponse response(request, output);
+    TwmDict module;
+    if (module.HandleRequest(request, response) && !response.Sent()) response.SendResponse();
+    return;
+  } catch (const std::exception& e) {
+    errorOutput = ServerErrorOutput(ErrorClassName(e), ErrorMessage(e));
+  } catch (...) {
+    errorOutput = ServerErrorOutput("Exception", "");
+  }
+  try {
+    output(errorOutput.data(), errorOutput.size());
+  } catch (...) {
+    // Nothing is left to report to.
+  }
+}
+
+}  // namespace glossix::web

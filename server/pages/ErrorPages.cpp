@@ -1,0 +1,45 @@
+#include "server/pages/ErrorPages.h"
+
+#include "contract/Errors.h"
+#include "server/cgi/CGIResponse.h"
+#include "server/pages/HtmlEscape.h"
+#include "server/pages/PageHeads.h"
+
+namespace glossix::web {
+
+std::string ServerErrorOutput(const std::string& className, const std::string& message) {
+  const std::string page = "<html><title>Internal Server Error 500</title>\r\n"
+                           "<h1>Internal Server Error 500</h1><hr>\r\n"
+                           "Exception: " + HtmlEscape(className) + "<br>\r\n"
+                           "Message: " + HtmlEscape(message) + "<br></html>\r\n";
+  return "Status: 500 " + HeaderLineText(message) + "\r\nContent-Type: text/html\r\nContent-Length: " +
+         std::to_string(page.size()) + "\r\n\r\n" + page;
+}
+
+std::string ApplicationErrorPage(const std::string& message, const std::string& path) {
+  return "<html><body><h1>Internal Application Error</h1>\r\n<p>" + HtmlEscape(message) +
+         "\r\n<p><hr width=\"100%\"><i>" + HtmlEscape(path) + "</i></body></html>";
+}
+
+std::string PublisherErrorPage(std::exception_ptr error) {
+  std::string description;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    description = "Error: " + HtmlEscape(ErrorMessage(e)) + "/" + ErrorClassName(e);
+  } catch (...) {
+    description = "Unknown Error";
+  }
+  return ErrorPageHead() + description + "</h1>" + "</body></html>";
+}
+
+std::string ForbiddenPage() {
+  return "<html><head></head><body><h1>Forbidden (403)</h1><P>Access Forbidden</P></body></html>";
+}
+
+std::string InterfaceNotFoundPage(const std::string& portType) {
+  return "<html><head></head><body><h1>Error Encountered</h1><P>Interface " + HtmlEscape(portType) +
+         " not found</P></body></html>";
+}
+
+}  // namespace glossix::web

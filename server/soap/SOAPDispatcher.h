@@ -1,0 +1,36 @@
+// THTTPSoapDispatcher: the HTTP side of the SOAP endpoint. It takes the SOAP
+// action, the path and the envelope from the request, hands them to its
+// invoker (IHTTPSoapDispatch, not owned) and writes the answer into the
+// response; failures before or outside the invoker become its own fault.
+#pragma once
+
+#include <string>
+
+#include "server/soap/SOAPInvoker.h"
+#include "server/cgi/WebDispatch.h"
+
+namespace glossix::web {
+
+class THTTPSoapDispatcher : public IWebDispatch {
+ public:
+  explicit THTTPSoapDispatcher(IHTTPSoapDispatch* dispatcher = nullptr) : dispatcher_(dispatcher) {}
+
+  void SetDispatcher(IHTTPSoapDispatch* dispatcher) { dispatcher_ = dispatcher; }
+
+  TMethodType MethodType() const override { return mtPost; }
+  std::string PathInfo() const override { return "soap*"; }
+  // Always handles the request (status 200 with the invoker's envelope, or
+  // 500 with the dispatcher fault); answers false only when even the fault
+  // cannot be written.
+  bool DispatchRequest(TwmDict& sender, TCGIRequest& request, TCGIResponse& response) override;
+
+ private:
+  IHTTPSoapDispatch* dispatcher_;
+};
+
+// The envelope bytes of a plain request: exactly the content length, from the
+// body already read and then from the client. Raises "Stream write error" for
+// an absent or unreadable length and "Stream read error" when fewer bytes arrive.
+std::string ReadRequestStream(TCGIRequest& request);
+
+}  // namespace glossix::web
