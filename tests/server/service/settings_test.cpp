@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "service/GlossixService.h"
-#include "service/ServiceSettings.h"
-#include "support/CgiRun.h"
+#include "server/service/GlossixService.h"
+#include "server/service/ServiceSettings.h"
+#include "tests/support/CgiRun.h"
 
 namespace glossix::test {
 namespace {
