@@ -89,7 +89,9 @@ TEST(Settings, AnUnreadableFileIsNamedWithTheReason) {
   ScratchDir dir;
   const std::string unreadable = dir.Path() + "/glossix.conf";
   std::ofstream(unreadable) << "DatabaseName=/var/lib/glossix/glossix.fdb\n";
-  chmod(unreadable.c_str(), 0600);
+  // Root's own settings file, as the web server's user meets it; its owner
+  // alone may write it when this runs as another user.
+  chmod(unreadable.c_str(), geteuid() == 0 ? 0600 : 0200);
   const std::string readable = dir.Path() + "/readable.conf";
   std::ofstream(readable) << "DatabaseName=/var/lib/glossix/glossix.fdb\n";
   chmod(readable.c_str(), 0644);
