@@ -125,7 +125,7 @@ expect_in "setup says nothing is wrong" "$out" "glossix-server-setup: nothing is
 
 # "owner:group mode" of what the setup (and so the package's postinst) makes.
 log_group=$web_group
-getent group adm >/dev/null && log_group=adm
+[[ $(id -u) -eq 0 ]] && getent group adm >/dev/null && log_group=adm
 settings_owner=root
 [[ $(id -u) -eq 0 ]] || settings_owner=$web_user
 while read -r path expected; do
@@ -166,10 +166,16 @@ else
 fi
 out=$("${setup[@]}" --check 2>&1)
 expect "check exit status with an unreadable settings file" "$?" 1
-expect "check reports each problem on one line" "$(grep -c '^problem: ' <<<"$out")" 2
 expect_in "check names the settings file" "$out" "problem: $web_user cannot read $settings_file ("
-expect_in "check names the database" "$out" "problem: $web_user cannot read and write $database ("
-expect_in "check counts the problems" "$out" "glossix-server-setup: 2 problems"
+if [[ $(id -u) -eq 0 ]]; then
+  expect "check reports each problem on one line" "$(grep -c '^problem: ' <<<"$out")" 2
+  expect_in "check names the database" "$out" "problem: $web_user cannot read and write $database ("
+  expect_in "check counts the problems" "$out" "glossix-server-setup: 2 problems"
+else
+  # As the web server's user itself, the setup cannot read the settings
+  # either, and stops there.
+  expect_in "check counts the problems" "$out" "glossix-server-setup: 1 problem"
+fi
 out=$("${setup[@]}" 2>&1)
 expect "setup puts them right" "$?" 0
 expect "setup restores the settings file's mode" "$(stat -c %a "$settings_file")" 640
