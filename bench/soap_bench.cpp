@@ -42,9 +42,12 @@ TInvContext ServerResult(int records) {
   return ctx;
 }
 
-TOPToSoapDomConvert ServerConverter() {
+// `direct`: arrays of records as text and without a tree (the converter's
+// default); off, node by node through a document tree.
+TOPToSoapDomConvert ServerConverter(bool direct = true) {
   TOPToSoapDomConvert c;
   c.Options = {soSendMultiRefObj, soTryAllSchema, soRootRefNodesToBody};
+  c.DirectRecordArrays = direct;
   return c;
 }
 
@@ -137,6 +140,11 @@ int main(int argc, char** argv) {
     // The floor's memory: the parsed tree plus the dumped text.
     writeFloor.maxRssKb = std::max(writeFloor.maxRssKb, parseOnly.maxRssKb);
     Report("write vs serialize", writeOurs, writeFloor, writeBase);
+    Run writeNodes = Measure([] {}, [&] {
+      std::string out = ServerConverter(false).WriteResponse(server::IGlossixServiceInfo(), 6, result);
+      if (out != bytes) std::abort();  // the same bytes either way
+    }, repeats);
+    Report("write, node by node", writeNodes, writeFloor, writeBase);
     // libxml2 making the same tree (by parsing) and writing it.
     Run treeFloor = Measure([] {}, [&] {
       xmlDocPtr doc = xmlReadMemory(bytes.data(), int(bytes.size()), nullptr, nullptr, 0);
@@ -161,6 +169,14 @@ int main(int argc, char** argv) {
       xmlFreeDoc(doc);
     }, repeats);
     Report("read vs parse", readOurs, readFloor, readBase);
+    Run readTree = Measure([] {}, [&] {
+      TOPToSoapDomConvert client;
+      client.DirectRecordArrays = false;
+      TInvContext ctx(client::IGlossixServiceInfo().methods[client::opGetWordsByGroupId]);
+      client.ReadResponse(bytes, client::IGlossixServiceInfo(), client::opGetWordsByGroupId, ctx);
+      if (std::get<ValueArray>(ctx.Result()).size() != size_t(records)) std::abort();
+    }, repeats);
+    Report("read through a tree", readTree, readFloor, readBase);
   }
   return 0;
 }

@@ -2,8 +2,8 @@
 // default endpoint (GLOSSIX_ENDPOINT when set). Closing the window ends it.
 #include <QApplication>
 
-#include "proxy/HTTPRIO.h"
-#include "qt/ExpressionsWindow.h"
+#include "client/proxy/HTTPRIO.h"
+#include "client/qt/ExpressionsWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include "contract/CodePage.h"
 
 namespace glossix {
 namespace {

@@ -1,6 +1,6 @@
-#include "Errors.h"
+#include "contract/Errors.h"
 
-#include "Rtti.h"
+#include "contract/Rtti.h"
 
 namespace glossix {
 

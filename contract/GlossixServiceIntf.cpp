@@ -1,8 +1,8 @@
-#include "GlossixServiceIntf.h"
+#include "contract/GlossixServiceIntf.h"
 
-#include "InvokableClassRegistry.h"
-#include "RecordFields.h"
-#include "Scalars.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RecordFields.h"
+#include "contract/Scalars.h"
 
 namespace glossix::server {
 
@@ -40,26 +40,19 @@ const TypeInfo& TGroup::ClassType() const { return TypeTGroup(); }
 const TypeInfo& TExpression::ClassType() const { return TypeTExpression(); }
 
 const InterfaceInfo& IGlossixServiceInfo() {
-  static const InterfaceInfo info = [] {
-    const TypeInfo* i = &TypeInteger();
-    const TypeInfo* s = &TypeString();
-    const TypeInfo* w = &TypeWideString();
-    InterfaceInfo intf;
-    intf.name = "IGlossixService";
-    intf.unitName = kUnit;
-    intf.guid = kIGlossixServiceGuid;
-    intf.methods = {
-        {"addGroup", {{"name", w}}, &TypeTGroup()},
-        {"modifyGroup", {{"id", i}, {"name", w}}, &TypeTGroup()},
-        {"addExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
-        {"modifyExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
-        {"getGroups", {}, &TypeTArrayOfGroup()},
-        {"getWordById", {{"id", i}, {"lang", s}}, &TypeTExpression()},
-        {"getWordsByGroupId", {{"gid", i}, {"lang", s}}, &TypeTArrayOfExpression()},
-        {"deleteWord", {{"id", i}, {"lang", s}}, &TypeBoolean()},
-    };
-    return intf;
-  }();
+  const TypeInfo* i = &TypeInteger();
+  const TypeInfo* s = &TypeString();
+  const TypeInfo* w = &TypeWideString();
+  static const InterfaceInfo info = DescribeInterface("IGlossixService", kUnit, kIGlossixServiceGuid, {
+      {"addGroup", {{"name", w}}, &TypeTGroup()},
+      {"modifyGroup", {{"id", i}, {"name", w}}, &TypeTGroup()},
+      {"addExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
+      {"modifyExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
+      {"getGroups", {}, &TypeTArrayOfGroup()},
+      {"getWordById", {{"id", i}, {"lang", s}}, &TypeTExpression()},
+      {"getWordsByGroupId", {{"gid", i}, {"lang", s}}, &TypeTArrayOfExpression()},
+      {"deleteWord", {{"id", i}, {"lang", s}}, &TypeBoolean()},
+  });
   return info;
 }
 

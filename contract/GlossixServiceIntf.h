@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "InvContext.h"
-#include "Rtti.h"
+#include "contract/InvContext.h"
+#include "contract/Rtti.h"
 
 namespace glossix::server {
 

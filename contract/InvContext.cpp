@@ -1,4 +1,4 @@
-#include "InvContext.h"
+#include "contract/InvContext.h"
 
 namespace glossix {
 

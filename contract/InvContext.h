@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Rtti.h"
+#include "contract/Rtti.h"
 
 namespace glossix {
 

@@ -1,6 +1,6 @@
-#include "InvokableClassRegistry.h"
+#include "contract/InvokableClassRegistry.h"
 
-#include "TextUtil.h"
+#include "contract/TextUtil.h"
 
 namespace glossix {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Rtti.h"
+#include "contract/Rtti.h"
 
 namespace glossix {
 

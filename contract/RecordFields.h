@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Rtti.h"
-#include "Scalars.h"
+#include "contract/Rtti.h"
+#include "contract/Scalars.h"
 
 namespace glossix {
 

@@ -1,6 +1,6 @@
-#include "RemotableTypeRegistry.h"
+#include "contract/RemotableTypeRegistry.h"
 
-#include "Scalars.h"
+#include "contract/Scalars.h"
 
 namespace glossix {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Rtti.h"
+#include "contract/Rtti.h"
 
 namespace glossix {
 

@@ -1,4 +1,4 @@
-#include "Rtti.h"
+#include "contract/Rtti.h"
 
 namespace glossix {
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -80,6 +81,12 @@ struct InterfaceInfo {
   std::string guid;      // the declaration's interface identifier
   std::vector<MethodInfo> methods;
 };
+
+// The description of an interface with its operations in declaration order.
+inline InterfaceInfo DescribeInterface(std::string name, std::string unitName, std::string guid,
+                                       std::vector<MethodInfo> methods) {
+  return InterfaceInfo{std::move(name), std::move(unitName), std::move(guid), std::move(methods)};
+}
 
 // A service object: made for one call, it runs the operation `methodIndex` of
 // `intf` with the arguments of `ctx` and stores the result in `ctx`.

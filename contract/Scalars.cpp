@@ -1,4 +1,4 @@
-#include "Scalars.h"
+#include "contract/Scalars.h"
 
 namespace glossix {
 namespace {

@@ -1,7 +1,7 @@
 // The platform's scalar types as the contract uses them.
 #pragma once
 
-#include "Rtti.h"
+#include "contract/Rtti.h"
 
 namespace glossix {
 

@@ -1,4 +1,4 @@
-#include "TextUtil.h"
+#include "contract/TextUtil.h"
 
 #include <charconv>
 

@@ -7,10 +7,11 @@
 #include <fstream>
 
 #include "contract/GlossixServiceIntf.h"
-#include "server/service/GlossixServiceImpl.h"
 #include "server/cgi/RequestHandler.h"
+#include "server/service/GlossixServiceImpl.h"
 #include "server/wsdl/ServerRegistration.h"
 #include "server/wsdl/WSDLPub.h"
+#include "tests/support/PieceReader.h"
 
 namespace glossix::fuzz {
 
@@ -30,19 +31,11 @@ void PrepareInProcessServer(const std::string& name) {
   setenv("GLOSSIX_LOG", log.c_str(), 1);
 }
 
-std::string RunInProcess(const EnvVars& env, std::string_view body) {
-  // A pipe hands standard input over in pieces; so does this reader.
-  constexpr size_t kPiece = 4096;
-  size_t at = 0;
-  web::ByteReader reader = [&](char* buffer, size_t n) {
-    size_t got = std::min({n, kPiece, body.size() - at});
-    body.copy(buffer, got, at);
-    at += got;
-    return got;
-  };
+std::string RunInProcess(const EnvVars& env, std::string_view bodyBytes) {
+  test::PieceReader body(bodyBytes);
   std::string output;
   web::ByteWriter writer = [&](const char* data, size_t n) { output.append(data, n); };
-  web::HandleWebRequest(web::CgiEnvironment(env), reader, writer);
+  web::HandleWebRequest(web::CgiEnvironment(env), body.Reader(), writer);
   return output;
 }
 

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "contract/Errors.h"
+#include "contract/xml/XmlDocument.h"
 #include "fuzz/InProcessServer.h"
 #include "server/cgi/CGIRequest.h"
-#include "contract/xml/XmlDocument.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "contract/Errors.h"
-#include "fuzz/InProcessServer.h"
 #include "contract/TextUtil.h"
 #include "contract/xml/XmlDocument.h"
+#include "fuzz/InProcessServer.h"
 
 namespace {
 

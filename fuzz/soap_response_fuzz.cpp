@@ -2,13 +2,18 @@
 // of the client's eight operations, the rest is the HTTP body the proxy got
 // back. TOPToSoapDomConvert::ReadResponse must either raise an error or leave
 // a result of the operation's declared type, whose records are then read
-// field by field as the window would.
+// field by field as the window would. For the two list operations the reader
+// without a tree and the tree reader must agree: the same error text, or the
+// same records with the same sharing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
+#include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "contract/IGlossixSrvc.h"
 #include "contract/InvContext.h"
@@ -57,6 +62,48 @@ void CheckValue(const Value& v, const TypeInfo& type) {
   }
 }
 
+// A read's outcome as text: the error's class and message, or every value
+// with each record numbered by its first appearance (so sharing shows).
+std::string Describe(const Value& v, std::map<const glossix::TRemotable*, size_t>& seen) {
+  if (const auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+  if (const auto* s = std::get_if<std::string>(&v)) return "'" + *s + "'";
+  if (const auto* w = std::get_if<std::u16string>(&v)) {
+    std::string out = "u'";
+    for (char16_t c : *w) out += std::to_string(c) + ",";
+    return out + "'";
+  }
+  if (const auto* r = std::get_if<glossix::RecordPtr>(&v)) {
+    if (!*r) return "nil";
+    auto [it, fresh] = seen.try_emplace(r->get(), seen.size());
+    std::string out = (*r)->ClassType().name + "#" + std::to_string(it->second);
+    if (!fresh) return out;
+    out += "{";
+    for (const auto& field : (*r)->ClassType().fields) out += field.name + "=" + Describe(field.get(**r), seen) + ";";
+    return out + "}";
+  }
+  if (const auto* items = std::get_if<glossix::ValueArray>(&v)) {
+    std::string out = "[";
+    for (const Value& item : *items) out += Describe(item, seen) + ",";
+    return out + "]";
+  }
+  return "none";
+}
+
+std::string ReadAndDescribe(std::string_view bytes, int method, bool direct) {
+  const auto& intf = glossix::client::IGlossixServiceInfo();
+  glossix::TOPToSoapDomConvert converter;
+  converter.DirectRecordArrays = direct;
+  glossix::TInvContext ctx(intf.methods[method]);
+  try {
+    converter.ReadResponse(bytes, intf, method, ctx);
+  } catch (const std::exception& e) {
+    return std::string("error ") + typeid(e).name() + ": " + e.what();
+  }
+  std::map<const glossix::TRemotable*, size_t> seen;
+  return Describe(ctx.Result(), seen);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -69,6 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& intf = glossix::client::IGlossixServiceInfo();
   const int method = data[0] % intf.methods.size();
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  if (intf.methods[method].result->kind == TypeKind::Array &&
+      ReadAndDescribe(bytes, method, true) != ReadAndDescribe(bytes, method, false))
+    Fail("the reader without a tree and the tree reader disagree");
 
   glossix::TOPToSoapDomConvert converter;
   glossix::TInvContext ctx(intf.methods[method]);

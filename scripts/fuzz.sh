@@ -14,8 +14,8 @@ build=${GLOSSIX_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-30}
 shift || true
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOSSIX_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_targets
+CC=clang CXX=clang++ GLOSSIX_BUILD_DIR=$build GLOSSIX_BUILD_TARGETS=fuzz_targets \
+  "$root/scripts/build.sh" -DGLOSSIX_FUZZ=ON
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then

@@ -1,4 +1,4 @@
-#include "CurlHandles.h"
+#include "client/proxy/CurlHandles.h"
 
 #include <mutex>
 #include <new>

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "HTTPRIO.h"
+#include "client/proxy/HTTPRIO.h"
 
 namespace glossix::client {
 

@@ -1,12 +1,12 @@
-#include "HTTPRIO.h"
+#include "client/proxy/HTTPRIO.h"
 
 #include <mutex>
 
-#include "Errors.h"
-#include "InvContext.h"
-#include "InvokableClassRegistry.h"
-#include "RecordFields.h"
-#include "WSDLLoader.h"
+#include "client/proxy/WSDLLoader.h"
+#include "contract/Errors.h"
+#include "contract/InvContext.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RecordFields.h"
 
 namespace glossix::client {
 

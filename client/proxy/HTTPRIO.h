@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "HTTPReqResp.h"
-#include "IGlossixSrvc.h"
-#include "WSDLPortReader.h"
-#include "soap/OPToSoapDomConvert.h"
+#include "client/proxy/HTTPReqResp.h"
+#include "client/proxy/WSDLPortReader.h"
+#include "contract/IGlossixSrvc.h"
+#include "contract/soap/OPToSoapDomConvert.h"
 
 namespace glossix::client {
 

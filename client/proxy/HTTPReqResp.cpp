@@ -1,12 +1,12 @@
-#include "HTTPReqResp.h"
+#include "client/proxy/HTTPReqResp.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "CurlHandles.h"
-#include "Errors.h"
-#include "TextUtil.h"
+#include "client/proxy/CurlHandles.h"
+#include "contract/Errors.h"
+#include "contract/TextUtil.h"
 
 namespace glossix::client {
 
@@ -27,6 +27,7 @@ namespace {
 
 constexpr size_t kMaxStatusTextLength = 4096;
 constexpr size_t kMaxErrorTextLength = 256;
+constexpr size_t kMaxReservedBody = size_t{1} << 30;
 
 // What one exchange receives: the body and the reason phrase of the last status line.
 struct Received {
@@ -45,10 +46,28 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Room for an announced body, so that a long one is received into one buffer
+// instead of one that grows by copying; beyond kMaxReservedBody it grows as received.
+void ReserveForBody(Received& received, std::string_view value) {
+  size_t length = 0;
+  for (char c : value) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c < '0' || c > '9' || length > kMaxReservedBody) return;
+    length = length * 10 + static_cast<size_t>(c - '0');
+  }
+  try {
+    received.body.reserve(std::min(length, kMaxReservedBody));
+  } catch (const std::exception&) {
+    // no room: the body grows as it arrives
+  }
+}
+
 // "HTTP/1.1 404 Not Found\r\n" gives "Not Found"; a later status line (after
 // a 100 Continue) replaces an earlier one.
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, size * count);
+  constexpr std::string_view kLength = "content-length:";
+  if (StartsWithAsciiNoCase(line, kLength)) ReserveForBody(*static_cast<Received*>(user), line.substr(kLength.size()));
   if (line.starts_with("HTTP/")) {
     std::string_view rest = line;
     for (int field = 0; field < 2; ++field) {  // skip the version and the code

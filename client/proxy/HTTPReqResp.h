@@ -4,11 +4,11 @@
 // THTTPReqResp owns its connection; the proxy owns the transport.
 #pragma once
 
-#include <bitset>
 #include <memory>
 #include <string>
 
-#include "HttpUrl.h"
+#include "client/proxy/HttpUrl.h"
+#include "contract/OptionSet.h"
 
 namespace glossix::client {
 
@@ -19,18 +19,7 @@ enum TWebServiceOption {
   soWebServiceOptionCount
 };
 
-class TWebServiceOptions {
- public:
-  TWebServiceOptions() = default;
-  TWebServiceOptions(std::initializer_list<TWebServiceOption> options) {
-    for (auto o : options) bits_.set(o);
-  }
-  bool Has(TWebServiceOption o) const { return bits_.test(o); }
-  void Set(TWebServiceOption o, bool on = true) { bits_.set(o, on); }
-
- private:
-  std::bitset<soWebServiceOptionCount> bits_;
-};
+using TWebServiceOptions = OptionSet<TWebServiceOption, soWebServiceOptionCount>;
 
 class THTTPReqResp {
  public:

@@ -1,4 +1,4 @@
-#include "HttpUrl.h"
+#include "client/proxy/HttpUrl.h"
 
 #include <curl/curl.h>
 

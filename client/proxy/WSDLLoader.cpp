@@ -1,4 +1,4 @@
-#include "WSDLLoader.h"
+#include "client/proxy/WSDLLoader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Errors.h"
-#include "HTTPReqResp.h"
-#include "TextUtil.h"
+#include "client/proxy/HTTPReqResp.h"
+#include "contract/Errors.h"
+#include "contract/TextUtil.h"
 
 namespace glossix::client {
 

@@ -1,7 +1,7 @@
-#include "WSDLPortReader.h"
+#include "client/proxy/WSDLPortReader.h"
 
-#include "Errors.h"
-#include "xml/XmlDocument.h"
+#include "contract/Errors.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::client {
 

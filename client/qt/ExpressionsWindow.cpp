@@ -1,4 +1,4 @@
-#include "qt/ExpressionsWindow.h"
+#include "client/qt/ExpressionsWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "qt/TypingLimit.h"
+#include "client/qt/TypingLimit.h"
 
 namespace glossix::client::qt {
 namespace {
@@ -68,7 +68,7 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   BuildEditArea(box);
   BuildButtonBar(panel);
   BuildGrid();
-  layout->addWidget(findChild<QTableWidget*>("sgExpressions"), 1);
+  layout->addWidget(findChild<QTableView*>("sgExpressions"), 1);
   BuildMenu();
   statusBar()->setObjectName("StatusBar1");
   statusBar()->setFixedHeight(19);
@@ -184,8 +184,9 @@ void ExpressionsWindow::BuildButtonBar(QFrame* panel) {
 
 void ExpressionsWindow::BuildGrid() {
   // Grid column 0 is the vertical header (fixed), columns 1-3 are the table's.
-  auto* table = new QTableWidget(1, 3, centralWidget());
+  auto* table = new QTableView(centralWidget());
   table->setObjectName("sgExpressions");
+  sgExpressions_ = std::make_unique<QtStringGrid>(table, 4);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -206,7 +207,6 @@ void ExpressionsWindow::BuildGrid() {
   headings->setHighlightSections(false);
   rows->setHighlightSections(false);
   for (int col = 1; col < 4; ++col) table->setColumnWidth(col - 1, kColumnWidths[col]);
-  sgExpressions_ = std::make_unique<QtStringGrid>(table);
 }
 
 void ExpressionsWindow::BuildMenu() {

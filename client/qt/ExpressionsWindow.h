@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "qt/QtControls.h"
-#include "qt/QtDialogs.h"
-#include "window/uDictClient.h"
+#include "client/qt/QtControls.h"
+#include "client/qt/QtDialogs.h"
+#include "client/window/uDictClient.h"
 
 class QGroupBox;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "qt/GroupsDialog.h"
+#include "client/qt/GroupsDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "qt/TypingLimit.h"
+#include "client/qt/TypingLimit.h"
 
 namespace glossix::client::qt {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "qt/QtControls.h"
-#include "qt/QtListView.h"
-#include "window/GroupsForm.h"
+#include "client/qt/QtControls.h"
+#include "client/qt/QtListView.h"
+#include "client/window/GroupsForm.h"
 
 namespace glossix::client::qt {
 

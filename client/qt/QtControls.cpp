@@ -1,4 +1,4 @@
-#include "qt/QtControls.h"
+#include "client/qt/QtControls.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -66,7 +66,7 @@ int QtDropDownList::IndexOf(std::u16string_view text) const {
 // Draws the text of cell (0, 0) on the table's corner button like a heading.
 class QtStringGrid::CornerPainter : public QObject {
  public:
-  CornerPainter(QTableWidget* table) : QObject(table), corner_(table->findChild<QAbstractButton*>()) {
+  CornerPainter(QTableView* table) : QObject(table), corner_(table->findChild<QAbstractButton*>()) {
     if (corner_) corner_->installEventFilter(this);
   }
   const QString& Text() const { return text_; }
@@ -97,59 +97,46 @@ class QtStringGrid::CornerPainter : public QObject {
   QString text_;
 };
 
-QtStringGrid::QtStringGrid(QTableWidget* table) : table_(table), corner_(new CornerPainter(table)) {
-  // Heading and fixed-column cells start empty instead of showing numbers.
-  for (int col = 0; col < table_->columnCount(); ++col)
-    if (!table_->horizontalHeaderItem(col)) table_->setHorizontalHeaderItem(col, new QTableWidgetItem());
-  for (int row = 0; row < table_->rowCount(); ++row)
-    if (!table_->verticalHeaderItem(row)) table_->setVerticalHeaderItem(row, new QTableWidgetItem());
-  if (table_->rowCount() > 0) SelectRow(0);
+QtStringGrid::QtStringGrid(QTableView* table, int columns)
+    : table_(table), model_(new StringGridModel(columns, table)), corner_(new CornerPainter(table)) {
+  table_->setModel(model_);
+  SelectRow(0);
 }
 
 QtStringGrid::~QtStringGrid() = default;
 
-int QtStringGrid::RowCount() const { return table_->rowCount() + 1; }
+int QtStringGrid::RowCount() const { return model_->GridRowCount(); }
 
 void QtStringGrid::SetRowCount(int rows) {
-  const int dataRows = std::max(rows - 1, 0);
-  const int oldRows = table_->rowCount();
-  const int selected = table_->currentRow();
-  table_->setRowCount(dataRows);
-  for (int r = oldRows; r < dataRows; ++r) table_->setVerticalHeaderItem(r, new QTableWidgetItem());
+  const int selected = table_->currentIndex().row();
+  model_->SetGridRowCount(rows);
+  const int dataRows = model_->rowCount();
   // The selected row follows a shrinking grid; a grid with data rows always has one.
   if (dataRows > 0 && (selected < 0 || selected >= dataRows)) SelectRow(selected < 0 ? 0 : dataRows - 1);
 }
 
 std::u16string QtStringGrid::Cell(int col, int row) const {
-  const QTableWidgetItem* item = nullptr;
   if (col == 0 && row == 0) return ToU16(corner_->Text());
-  if (row == 0) item = table_->horizontalHeaderItem(col - 1);
-  else if (col == 0) item = table_->verticalHeaderItem(row - 1);
-  else item = table_->item(row - 1, col - 1);
-  return item ? ToU16(item->text()) : std::u16string();
+  return ToU16(model_->Cell(col, row));
 }
 
 void QtStringGrid::SetCell(int col, int row, std::u16string_view text) {
-  if (col < 0 || row < 0 || col > table_->columnCount() || row > table_->rowCount()) return;
   const QString value = ToQString(text);
-  if (col == 0 && row == 0) {
-    corner_->SetText(value);
-  } else if (row == 0) {
-    table_->horizontalHeaderItem(col - 1)->setText(value);
-  } else if (col == 0) {
-    table_->verticalHeaderItem(row - 1)->setText(value);
-  } else if (QTableWidgetItem* item = table_->item(row - 1, col - 1)) {
-    item->setText(value);
-  } else {
-    table_->setItem(row - 1, col - 1, new QTableWidgetItem(value));
-  }
+  if (col == 0 && row == 0) corner_->SetText(value);
+  model_->SetCell(col, row, value);
+}
+
+void QtStringGrid::ShowRows(std::shared_ptr<const IGridRows> rows) {
+  model_->ShowRows(std::move(rows));
+  SelectRow(0);
 }
 
 void QtStringGrid::SelectRow(int dataRow) {
-  table_->setCurrentCell(dataRow, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  table_->selectionModel()->setCurrentIndex(model_->index(dataRow, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-int QtStringGrid::Row() const { return table_->currentRow() + 1; }
+int QtStringGrid::Row() const { return table_->currentIndex().row() + 1; }
 
 // ---- Buttons, menu items, timer ----
 

@@ -9,10 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
-#include "window/Controls.h"
+#include "client/qt/StringGridModel.h"
+#include "client/window/Controls.h"
 
 namespace glossix::client::qt {
 
@@ -61,25 +62,30 @@ class QtDropDownList : public QtControlOf<IDropDownList> {
   Callback onChange_;
 };
 
-// QTableWidget as a string grid with one fixed heading row and one fixed
-// first column: grid row 0 is the horizontal header, grid column 0 is the
-// vertical header, and cell (0, 0) is drawn on the corner button.
+// A QTableView over a StringGridModel as a string grid with one fixed heading
+// row and one fixed first column: grid row 0 is the horizontal header, grid
+// column 0 is the vertical header, and cell (0, 0) is drawn on the corner
+// button. The grid starts with one data row; a list of rows is shown in one
+// step, its cells read as the view paints them.
 class QtStringGrid : public IStringGrid {
  public:
-  explicit QtStringGrid(QTableWidget* table);
+  // Gives `table` a model of `columns` grid columns (the fixed one included).
+  explicit QtStringGrid(QTableView* table, int columns = 4);
   ~QtStringGrid() override;
   int RowCount() const override;
   void SetRowCount(int rows) override;
   std::u16string Cell(int col, int row) const override;
   void SetCell(int col, int row, std::u16string_view text) override;
   int Row() const override;
+  void ShowRows(std::shared_ptr<const IGridRows> rows) override;
 
  private:
   class CornerPainter;
   // Makes data row `dataRow` (grid row dataRow + 1) the current, selected row.
   void SelectRow(int dataRow);
-  QTableWidget* table_;
-  CornerPainter* corner_;  // owned by the table
+  QTableView* table_;
+  StringGridModel* model_;  // owned by the table
+  CornerPainter* corner_;   // owned by the table
 };
 
 class QtButton : public QtControlOf<IButton> {

@@ -1,9 +1,9 @@
-#include "qt/QtDialogs.h"
+#include "client/qt/QtDialogs.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "qt/GroupsDialog.h"
+#include "client/qt/GroupsDialog.h"
 
 namespace glossix::client::qt {
 namespace {

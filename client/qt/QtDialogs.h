@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "window/Dialogs.h"
+#include "client/window/Dialogs.h"
 
 namespace glossix::client::qt {
 

@@ -1,4 +1,4 @@
-#include "qt/QtListView.h"
+#include "client/qt/QtListView.h"
 
 namespace glossix::client::qt {
 namespace {

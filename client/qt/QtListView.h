@@ -5,8 +5,8 @@
 
 #include <QTreeWidget>
 
-#include "qt/QtControls.h"
-#include "window/ListView.h"
+#include "client/qt/QtControls.h"
+#include "client/window/ListView.h"
 
 namespace glossix::client::qt {
 

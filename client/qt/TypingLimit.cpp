@@ -1,4 +1,4 @@
-#include "qt/TypingLimit.h"
+#include "client/qt/TypingLimit.h"
 
 #include <algorithm>
 

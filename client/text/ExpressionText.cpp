@@ -1,7 +1,7 @@
-#include "text/ExpressionText.h"
+#include "client/text/ExpressionText.h"
 
-#include "CodePage.h"
-#include "text/Utf8Lenient.h"
+#include "client/text/Utf8Lenient.h"
+#include "contract/CodePage.h"
 
 namespace glossix::client {
 

@@ -1,4 +1,4 @@
-#include "text/Utf8Lenient.h"
+#include "client/text/Utf8Lenient.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,17 @@ class IDropDownList : public IControl {
   virtual void SetOnChange(Callback onChange) = 0;
 };
 
+// The data rows of a grid as a list that gives each cell's text on demand,
+// so that a grid can show a long list without a copy of its texts.
+class IGridRows {
+ public:
+  virtual ~IGridRows() = default;
+  virtual int Count() const = 0;
+  virtual int Columns() const = 0;
+  // The text of column `col` (0 is the fixed column) of data row `index` (from 0).
+  virtual std::u16string Cell(int col, int index) const = 0;
+};
+
 // String grid whose row 0 is the fixed heading row. When the row count drops
 // to or below the selected row, the last remaining row becomes the selected one.
 class IStringGrid {
@@ -61,6 +73,12 @@ class IStringGrid {
   virtual void SetCell(int col, int row, std::u16string_view text) = 0;
   // The selected data row (1 or more while the grid has data rows).
   virtual int Row() const = 0;
+  // Shows `rows` as the data rows, in one step: one data row per row of the
+  // list, one empty data row for an empty list, and data row 1 selected; the
+  // heading row stays. The grid keeps `rows` for as long as it shows rows of
+  // it. This default fills the cells one by one through SetRowCount and
+  // SetCell; a grid that reads the list on demand does better.
+  virtual void ShowRows(std::shared_ptr<const IGridRows> rows);
 };
 
 class IButton : public IControl {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "IGlossixSrvc.h"
+#include "contract/IGlossixSrvc.h"
 
 namespace glossix::client {
 

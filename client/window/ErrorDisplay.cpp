@@ -1,7 +1,7 @@
-#include "window/ErrorDisplay.h"
+#include "client/window/ErrorDisplay.h"
 
-#include "CodePage.h"
-#include "Errors.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
 
 namespace glossix::client {
 

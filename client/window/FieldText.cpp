@@ -1,4 +1,4 @@
-#include "window/FieldText.h"
+#include "client/window/FieldText.h"
 
 namespace glossix::client {
 namespace {

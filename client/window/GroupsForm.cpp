@@ -1,10 +1,10 @@
-#include "window/GroupsForm.h"
+#include "client/window/GroupsForm.h"
 
 #include <algorithm>
 
-#include "text/ExpressionText.h"
-#include "window/ErrorDisplay.h"
-#include "window/FieldText.h"
+#include "client/text/ExpressionText.h"
+#include "client/window/ErrorDisplay.h"
+#include "client/window/FieldText.h"
 
 namespace glossix::client {
 

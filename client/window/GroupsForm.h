@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "IGlossixSrvc.h"
-#include "window/Controls.h"
-#include "window/Dialogs.h"
-#include "window/ListView.h"
+#include "client/window/Controls.h"
+#include "client/window/Dialogs.h"
+#include "client/window/ListView.h"
+#include "contract/IGlossixSrvc.h"
 
 namespace glossix::client {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "window/Controls.h"
+#include "client/window/Controls.h"
 
 namespace glossix::client {
 

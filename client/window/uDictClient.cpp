@@ -1,12 +1,13 @@
-#include "window/uDictClient.h"
+#include "client/window/uDictClient.h"
 
 #include <algorithm>
 
-#include "CodePage.h"
-#include "Errors.h"
-#include "text/ExpressionText.h"
-#include "window/ErrorDisplay.h"
-#include "window/FieldText.h"
+#include "client/text/ExpressionText.h"
+#include "client/window/ErrorDisplay.h"
+#include "client/window/ExpressionRows.h"
+#include "client/window/FieldText.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
 
 namespace glossix::client {
 namespace {
@@ -245,23 +246,8 @@ void TfrmExp::LoadExpressions(int32_t gid, const std::string& lang) {
   FillGrid();
 }
 
-void TfrmExp::FillGrid() {
-  IStringGrid& grid = *c_.sgExpressions;
-  grid.SetRowCount(2);
-  for (const auto& expr : FExpressions) {
-    const int row = grid.RowCount() - 1;
-    grid.SetCell(0, row, IntToFieldText(expr->id));
-    grid.SetCell(1, row, IntToFieldText(expr->gid));
-    grid.SetCell(2, row, expr->lang);
-    grid.SetCell(3, row, WireTextToDisplay(expr->value));
-    grid.SetRowCount(row + 2);
-  }
-  if (!FExpressions.empty()) {
-    grid.SetRowCount(grid.RowCount() - 1);
-  } else {
-    for (int col = 0; col < 4; ++col) grid.SetCell(col, 1, u"");
-  }
-}
+// The grid reads the records themselves; it keeps them for as long as it shows them.
+void TfrmExp::FillGrid() { c_.sgExpressions->ShowRows(std::make_shared<ExpressionRows>(FExpressions)); }
 
 int TfrmExp::FindGroupIndex(int32_t gid) const {
   for (size_t i = 0; i < FGroups.size(); ++i)

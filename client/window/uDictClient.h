@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "IGlossixSrvc.h"
-#include "window/Controls.h"
-#include "window/Dialogs.h"
+#include "client/window/Controls.h"
+#include "client/window/Dialogs.h"
+#include "contract/IGlossixSrvc.h"
 
 namespace glossix::client {
 

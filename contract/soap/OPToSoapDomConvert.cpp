@@ -1,14 +1,15 @@
 // The converter's five operations over the per-message writer and reader.
-#include "OPToSoapDomConvert.h"
+#include "contract/soap/OPToSoapDomConvert.h"
 
-#include "../CodePage.h"
-#include "../Errors.h"
-#include "../InvokableClassRegistry.h"
-#include "../Scalars.h"
-#include "../TextUtil.h"
-#include "SoapFault.h"
-#include "SoapReader.h"
-#include "SoapWriter.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/Scalars.h"
+#include "contract/TextUtil.h"
+#include "contract/soap/ArrayResponseReader.h"
+#include "contract/soap/SoapFault.h"
+#include "contract/soap/SoapReader.h"
+#include "contract/soap/SoapWriter.h"
 
 namespace glossix {
 
@@ -77,6 +78,7 @@ xml::XmlNode FindResultElement(xml::XmlNode response, const InterfaceInfo& intf)
 std::string TOPToSoapDomConvert::WriteRequest(const InterfaceInfo& intf, int methodIndex, const TInvContext& ctx) {
   const MethodInfo& method = MethodAt(intf, methodIndex);
   SoapWriter writer(Options, Encoding);
+  writer.SetDirectRecordArrays(DirectRecordArrays);
   xml::XmlNode body = writer.AddBody();
   writer.SetRoot(body);
   xml::XmlNode operation = writer.AddElementWithGeneratedPrefix(
@@ -96,6 +98,7 @@ std::string TOPToSoapDomConvert::WriteRequest(const InterfaceInfo& intf, int met
 std::string TOPToSoapDomConvert::WriteResponse(const InterfaceInfo& intf, int methodIndex, const TInvContext& ctx) {
   const MethodInfo& method = MethodAt(intf, methodIndex);
   SoapWriter writer(Options, Encoding);
+  writer.SetDirectRecordArrays(DirectRecordArrays);
   xml::XmlNode body = writer.AddBody();
   body.SetAttributeNS(kSoapEnvNamespace, "SOAP-ENV:encodingStyle", kSoapEncNamespace);
   xml::XmlNode response = writer.AddElementWithGeneratedPrefix(
@@ -153,6 +156,12 @@ void TOPToSoapDomConvert::ReadResponse(std::string_view bytes, const InterfaceIn
                                        TInvContext& ctx) {
   const MethodInfo& method = MethodAt(intf, methodIndex);
   if (ctx.Method() != &method) ctx.SetMethod(method);
+  if (DirectRecordArrays) {
+    if (std::optional<Value> list = soap::ReadRecordArrayResponse(bytes, intf, method)) {
+      ctx.Result() = std::move(*list);
+      return;
+    }
+  }
   xml::XmlDocument doc = xml::XmlDocument::Parse(bytes);
   xml::XmlNode envelope = doc.DocumentElement();
   if (!envelope) throw ESOAPDomConvertError("Invalid SOAP Response");

@@ -3,48 +3,39 @@
 // reset at the start of every message and cleared at its end, also after errors.
 #pragma once
 
-#include <bitset>
 #include <exception>
 #include <string>
 #include <string_view>
 
-#include "../InvContext.h"
-#include "../Rtti.h"
+#include "contract/InvContext.h"
+#include "contract/OptionSet.h"
+#include "contract/Rtti.h"
 
 namespace glossix {
 
+// Options of the converter. Only those marked "read" change what the
+// converter or the SOAP endpoint does; the others are accepted, kept and
+// compared, and never read.
 enum TSOAPConvertOption {
-  soSendUntyped,
-  soSendMultiRefObj,
-  soSendMultiRefArray,
-  soTryAllSchema,
-  soRootRefNodesToBody,
-  soUTF8InHeader,
-  soDocument,
-  soReturnSuccessForFault,
-  soUTF8EncodeXML,
-  soDontSendEmptyNodes,
-  soCacheMimeResponse,
-  soDontClearOutBoundHeaders,
-  soCustomFaultAtDetailsNode,
-  soLiteralParams,
-  soXXXXHdr,
+  soSendUntyped,               // never read
+  soSendMultiRefObj,           // read: records as multi-reference elements
+  soSendMultiRefArray,         // never read
+  soTryAllSchema,              // never read
+  soRootRefNodesToBody,        // read: multi-reference elements as children of the Body
+  soUTF8InHeader,              // read: the endpoint names the charset in its content type
+  soDocument,                  // never read
+  soReturnSuccessForFault,     // read: the endpoint answers its own fault with status 200
+  soUTF8EncodeXML,             // never read
+  soDontSendEmptyNodes,        // never read
+  soCacheMimeResponse,         // never read
+  soDontClearOutBoundHeaders,  // never read
+  soCustomFaultAtDetailsNode,  // never read
+  soLiteralParams,             // never read
+  soXXXXHdr,                   // never read
   soOptionCount
 };
 
-class TSOAPConvertOptions {
- public:
-  TSOAPConvertOptions() = default;
-  TSOAPConvertOptions(std::initializer_list<TSOAPConvertOption> options) {
-    for (auto o : options) bits_.set(o);
-  }
-  bool Has(TSOAPConvertOption o) const { return bits_.test(o); }
-  void Set(TSOAPConvertOption o, bool on = true) { bits_.set(o, on); }
-  bool operator==(const TSOAPConvertOptions&) const = default;
-
- private:
-  std::bitset<soOptionCount> bits_;
-};
+using TSOAPConvertOptions = OptionSet<TSOAPConvertOption, soOptionCount>;
 
 // The class's default setting (the one the client's proxy uses).
 TSOAPConvertOptions DefaultConvertOptions();
@@ -55,6 +46,12 @@ class TOPToSoapDomConvert {
 
   TSOAPConvertOptions Options;
   std::string Encoding;  // empty: UTF-8 without an encoding declaration
+  // Arrays of records, the long lists of a message, are written as text
+  // straight into the message and read without keeping a document tree: the
+  // same bytes and the same values as node by node, in a fraction of the time
+  // and memory. Off, they go node by node (for tests and benchmarks that set
+  // the two side by side).
+  bool DirectRecordArrays = true;
 
   // Client: the request envelope of operation `methodIndex` with the arguments of `ctx`.
   std::string WriteRequest(const InterfaceInfo& intf, int methodIndex, const TInvContext& ctx);

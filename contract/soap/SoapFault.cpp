@@ -1,12 +1,12 @@
-#include "SoapFault.h"
+#include "contract/soap/SoapFault.h"
 
-#include "../CodePage.h"
-#include "../Errors.h"
-#include "../RemotableTypeRegistry.h"
-#include "../Scalars.h"
-#include "../TextUtil.h"
-#include "SoapReader.h"
-#include "SoapWriter.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/RemotableTypeRegistry.h"
+#include "contract/Scalars.h"
+#include "contract/TextUtil.h"
+#include "contract/soap/SoapReader.h"
+#include "contract/soap/SoapWriter.h"
 
 namespace glossix {
 

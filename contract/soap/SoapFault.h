@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "../xml/XmlDocument.h"
-#include "OPToSoapDomConvert.h"
+#include "contract/soap/OPToSoapDomConvert.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix {
 

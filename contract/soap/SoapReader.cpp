@@ -1,10 +1,10 @@
-#include "SoapReader.h"
+#include "contract/soap/SoapReader.h"
 
-#include "../CodePage.h"
-#include "../Errors.h"
-#include "../RemotableTypeRegistry.h"
-#include "../Scalars.h"
-#include "../TextUtil.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/RemotableTypeRegistry.h"
+#include "contract/Scalars.h"
+#include "contract/TextUtil.h"
 
 namespace glossix::soap {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "../Rtti.h"
-#include "../xml/XmlDocument.h"
+#include "contract/Rtti.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::soap {
 

@@ -8,15 +8,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "../Rtti.h"
-#include "../xml/XmlDocument.h"
-#include "OPToSoapDomConvert.h"
+#include "contract/Rtti.h"
+#include "contract/soap/OPToSoapDomConvert.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::soap {
 
 class SoapWriter {
  public:
   SoapWriter(const TSOAPConvertOptions& options, const std::string& encoding);
+  ~SoapWriter();
 
   // The envelope with its four declarations; returns it.
   xml::XmlNode Envelope() const { return envelope_; }
@@ -34,7 +35,8 @@ class SoapWriter {
   }
 
   // Writes `value` of `type` as the element `name` under `parent`. Raises
-  // ESOAPDomConvertError for records that cannot be written.
+  // ESOAPDomConvertError for records that cannot be written. The records of
+  // an array are read again by Serialize, so they must live until then.
   void WriteValue(xml::XmlNode parent, const std::string& name, const TypeInfo& type, const Value& value);
   // A scalar element with xsi:type and text.
   void WriteScalar(xml::XmlNode parent, const std::string& name, const TypeInfo& type, const Value& value);
@@ -49,11 +51,24 @@ class SoapWriter {
   std::string XsiPrefix() const { return xsiPrefix_; }
   std::string Serialize() const { return doc_.Serialize(); }
 
+  // On (the default), the entries of an array of records are written as text
+  // straight into the document instead of node by node: the same bytes at a
+  // fraction of the cost. Off, every array goes node by node.
+  void SetDirectRecordArrays(bool on) { directRecordArrays_ = on; }
+
  private:
   void WriteRecord(xml::XmlNode parent, const std::string& name, const RecordPtr& record);
   void WriteRecordInline(xml::XmlNode parent, const std::string& name, const TRemotable& record);
   void WriteFields(xml::XmlNode element, const TRemotable& record);
   void WriteArray(xml::XmlNode parent, const std::string& name, const TypeInfo& type, const ValueArray& items);
+  struct RecordArrayText;
+  // Writes the entries of `items` under the array element `element` as the
+  // node-by-node writer would: the items as markup under `element`, the new
+  // multi-reference elements as markup under the root, their text made when
+  // the message is serialized. Returns false, having changed nothing, for an
+  // array it does not take (entries other than records of scalar fields, or a
+  // scope that would need declarations).
+  bool WriteRecordArrayAsText(xml::XmlNode element, const TypeInfo& itemType, const ValueArray& items);
   void SetXsiType(xml::XmlNode element, const std::string& typeName);
   const std::pair<std::string, std::string>& XmlNameOf(const TypeInfo& type);
 
@@ -71,6 +86,7 @@ class SoapWriter {
   std::unordered_map<const TypeInfo*, std::pair<std::string, std::string>> xmlNames_;
   std::unordered_map<const TypeInfo*, std::string> qualifiedTypeNames_;  // valid while the root stays
   std::string xsiTypeName_ = "xsi:type";
+  bool directRecordArrays_ = true;
 };
 
 }  // namespace glossix::soap

@@ -8,9 +8,9 @@
 #include <climits>
 #include <stdexcept>
 
-#include "../CodePage.h"
-#include "../Errors.h"
-#include "XmlLibxml.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/xml/XmlLibxml.h"
 
 namespace glossix::xml {
 
@@ -171,6 +171,8 @@ std::string SourceLine(std::string_view bytes, int line) {
 
 }  // namespace
 
+void detail::SilenceGenericErrors() { xmlSetGenericErrorFunc(nullptr, IgnoreGenericError); }
+
 XmlDocument::XmlDocument(std::string_view encoding) : state_(std::make_unique<State>()) {
   state_->doc = xmlNewDoc(X("1.0"));
   if (state_->doc == nullptr) throw std::bad_alloc();
@@ -194,7 +196,7 @@ XmlDocument XmlDocument::Parse(std::string_view bytes, const XmlParseOptions& op
     report.reason = "Document is empty";
     RaiseParseError(report, bytes);
   }
-  xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+  detail::SilenceGenericErrors();
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(
       xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
   if (!parser) throw std::bad_alloc();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,13 @@ class XmlNode {
   void SetText(std::string_view text);
   // Appends a text node after the existing children.
   void AppendText(std::string_view text);
+  // Appends a child whose markup `write` appends to the output each time the
+  // node is serialized, as it stands: the caller vouches that it writes
+  // well-formed content whose prefixes are declared in scope here, with
+  // nothing that XML 1.0 cannot carry, and that what it reads lives until the
+  // document is serialized. `sizeHint` (bytes, roughly) sizes the output.
+  // Readers of the tree see an empty text node.
+  void AppendMarkup(std::function<void(std::string& out)> write, size_t sizeHint);
 
  private:
   XmlNodeImpl* impl_ = nullptr;
@@ -159,7 +167,11 @@ class XmlDocument {
   std::unique_ptr<State> state_;
 };
 
-// Writes `text` escaped as XML character data (&, <, >) onto `out`.
+// Writes `text` escaped as XML character data (&, <, >) onto `out`, exactly
+// as the serializer writes a text node.
 void AppendEscapedText(std::string& out, std::string_view text);
+// Writes `text` escaped as an attribute value in double quotes onto `out`,
+// exactly as the serializer writes an attribute's value.
+void AppendEscapedAttribute(std::string& out, std::string_view text);
 
 }  // namespace glossix::xml

@@ -2,13 +2,17 @@
 // libxml2's tree. Only the adapter's .cpp files include this header.
 #pragma once
 
+#include <libxml/parserInternals.h>  // xmlStringTextNoenc
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "XmlDocument.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::xml::detail {
 
@@ -26,11 +30,17 @@ inline std::string_view View(const xmlChar* s) {
 struct DocState {
   uintptr_t nextOrder = 1;
   size_t textEstimate = 0;  // bytes the serialized tree will take, roughly; sizes the output once
+  // The writers of markup nodes (XmlNode::AppendMarkup); a markup node is a
+  // text node named xmlStringTextNoenc whose `_private` points at its writer here.
+  std::vector<std::unique_ptr<std::function<void(std::string&)>>> markup;
 };
 // Adds `bytes` to the document's size estimate.
 void AddToEstimate(xmlDoc* doc, size_t bytes);
 void StampOrder(xmlDoc* doc, void** slot);
 inline uintptr_t OrderOf(void* slot) { return reinterpret_cast<uintptr_t>(slot); }
+
+// Keeps libxml2's global error handler quiet: parsers report through their own.
+void SilenceGenericErrors();
 
 // Writes `node` (any kind but the document) as XML text onto `out`.
 void WriteNode(std::string& out, const xmlNode* node, bool indent, int depth);

@@ -1,8 +1,8 @@
 // Reading and building nodes of the adapter's tree.
 #include <stdexcept>
 
-#include "../TextUtil.h"
-#include "XmlLibxml.h"
+#include "contract/TextUtil.h"
+#include "contract/xml/XmlLibxml.h"
 
 namespace glossix::xml {
 
@@ -391,6 +391,27 @@ void XmlNode::AppendText(std::string_view text) {
   if (t == nullptr) throw std::bad_alloc();
   detail::AddToEstimate(e->doc, text.size() + text.size() / 8);
   xmlAddChild(e, t);
+}
+
+void XmlNode::AppendMarkup(std::function<void(std::string& out)> write, size_t sizeHint) {
+  xmlNode* e = RequireElement(*this);
+  auto* state = static_cast<detail::DocState*>(e->doc->_private);
+  if (state == nullptr) throw std::logic_error("XML: markup needs a document of this adapter");
+  state->textEstimate += sizeHint;
+  state->markup.push_back(std::make_unique<std::function<void(std::string&)>>(std::move(write)));
+  xmlNode* t = xmlNewDocText(e->doc, X(""));
+  if (t == nullptr) throw std::bad_alloc();
+  t->name = xmlStringTextNoenc;
+  t->_private = state->markup.back().get();
+  // Linked by hand: xmlAddChild would merge it into a text node before it.
+  t->parent = e;
+  t->prev = e->last;
+  if (e->last != nullptr) {
+    e->last->next = t;
+  } else {
+    e->children = t;
+  }
+  e->last = t;
 }
 
 }  // namespace glossix::xml

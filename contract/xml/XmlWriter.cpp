@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "XmlLibxml.h"
+#include "contract/xml/XmlLibxml.h"
 
 namespace glossix::xml {
 
@@ -132,6 +132,8 @@ void AppendCData(std::string& out, std::string_view text) {
 
 void AppendEscapedText(std::string& out, std::string_view text) { AppendEscaped(out, text, TextReference); }
 
+void AppendEscapedAttribute(std::string& out, std::string_view text) { AppendEscaped(out, text, AttributeReference); }
+
 namespace detail {
 
 void WriteNode(std::string& out, const xmlNode* node, bool indent, int depth) {
@@ -157,6 +159,10 @@ void WriteNode(std::string& out, const xmlNode* node, bool indent, int depth) {
       return;
     }
     case XML_TEXT_NODE:
+      if (node->name == xmlStringTextNoenc && node->_private != nullptr) {
+        (*static_cast<const std::function<void(std::string&)>*>(node->_private))(out);  // markup
+        return;
+      }
       AppendEscaped(out, View(node->content), TextReference);
       return;
     case XML_CDATA_SECTION_NODE:

@@ -102,7 +102,7 @@ std::optional<std::string> CgiEnvironment::Get(const std::string& name) const {
   return std::nullopt;
 }
 
-TCGIRequest::TCGIRequest(CgiEnvironment env, ByteReader input)
+TCGIRequest::TCGIRequest(CgiEnvironment env, ByteReader input, long long maxContentLength)
     : env_(std::move(env)), input_(std::move(input)) {
   const std::string method = GetStringVariable(rvMethod);
   if (SameTextAscii(method, "GET")) methodType_ = mtGet;
@@ -111,10 +111,15 @@ TCGIRequest::TCGIRequest(CgiEnvironment env, ByteReader input)
   else if (SameTextAscii(method, "HEAD")) methodType_ = mtHead;
   else methodType_ = mtAny;
 
-  // The body grows with what arrives, so a content length far beyond the real
-  // body costs nothing; no byte past the content length is read.
+  // Room for the announced body up to 1 MB at once, so a body of that size is
+  // held once and not in a doubled buffer; beyond that it grows with what
+  // arrives, so a content length far beyond the real body costs nothing. No
+  // byte past the content length is read.
   const long long length = ContentLength();
+  if (maxContentLength >= 0 && length > maxContentLength) throw ERequestTooLarge(length, maxContentLength);
   if (length <= 0) return;
+  constexpr long long kReserved = 1 << 20;
+  content_.reserve(static_cast<size_t>(std::min(length, kReserved)));
   constexpr size_t kChunk = 65536;
   unsigned long long remaining = static_cast<unsigned long long>(length);
   while (remaining > 0) {

@@ -43,8 +43,10 @@ using ByteReader = std::function<size_t(char* buffer, size_t n)>;
 
 class TCGIRequest {
  public:
-  // Sets the method type and reads the body (content length rules).
-  TCGIRequest(CgiEnvironment env, ByteReader input);
+  // Sets the method type and reads the body (content length rules). With
+  // `maxContentLength` at 0 or above, a content length beyond it raises
+  // ERequestTooLarge before a byte of the body is read.
+  TCGIRequest(CgiEnvironment env, ByteReader input, long long maxContentLength = -1);
 
   TMethodType MethodType() const { return methodType_; }
   // Variable by index, as text and as integer (-1 when empty or not a number).

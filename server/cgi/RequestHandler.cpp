@@ -1,19 +1,24 @@
 #include "server/cgi/RequestHandler.h"
 
 #include "contract/Errors.h"
+#include "server/cgi/RequestDeadline.h"
+#include "server/cgi/WebErrors.h"
 #include "server/cgi/WebModule.h"
 #include "server/pages/ErrorPages.h"
 
 namespace glossix::web {
 
-void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output) {
+void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, RequestLimits limits) {
+  RequestDeadline deadline(limits.timeoutSeconds);
   std::string errorOutput;
   try {
-    TCGIRequest request(std::move(env), std::move(input));
+    TCGIRequest request(std::move(env), std::move(input), limits.maxRequestSize > 0 ? limits.maxRequestSize : -1);
     TCGIResponse response(request, output);
     TwmDict module;
     if (module.HandleRequest(request, response) && !response.Sent()) response.SendResponse();
     return;
+  } catch (const ERequestTooLarge& e) {
+    errorOutput = RequestTooLargeOutput(e.Limit());
   } catch (const std::exception& e) {
     errorOutput = ServerErrorOutput(ErrorClassName(e), ErrorMessage(e));
   } catch (...) {

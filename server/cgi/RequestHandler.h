@@ -10,7 +10,15 @@
 
 namespace glossix::web {
 
-// Handles one request. Never raises; write failures of `output` are not reported.
-void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output);
+// Limits of one request (the settings RequestTimeout and MaxRequestSize).
+struct RequestLimits {
+  long long timeoutSeconds = 0;   // the request's deadline (RequestDeadline); 0: none
+  long long maxRequestSize = 0;   // the longest body in bytes; 0: no limit
+};
+
+// Handles one request. Never raises; write failures of `output` are not
+// reported. A body announced longer than the limit is answered with status
+// 413 and never read; a request still running at its deadline ends the process.
+void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, RequestLimits limits = {});
 
 }  // namespace glossix::web

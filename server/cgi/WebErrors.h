@@ -2,6 +2,8 @@
 // failures of the CGI input itself. Each carries its exact message text.
 #pragma once
 
+#include <string>
+
 #include "contract/Errors.h"
 
 namespace glossix::web {
@@ -18,6 +20,20 @@ class EInOutError : public Exception {
  public:
   using Exception::Exception;
   const char* ClassName() const override { return "EInOutError"; }
+};
+
+// The announced body is longer than the request size limit; nothing of it was read.
+class ERequestTooLarge : public Exception {
+ public:
+  ERequestTooLarge(long long contentLength, long long limit)
+      : Exception("Request body of " + std::to_string(contentLength) + " bytes exceeds the limit of " +
+                  std::to_string(limit) + " bytes"),
+        limit_(limit) {}
+  const char* ClassName() const override { return "ERequestTooLarge"; }
+  long long Limit() const { return limit_; }
+
+ private:
+  long long limit_;
 };
 
 // Fewer bytes than announced arrived ("Stream read error").

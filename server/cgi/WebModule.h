@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "server/cgi/WebDispatch.h"
 #include "server/soap/SOAPDispatcher.h"
 #include "server/soap/SOAPInvoker.h"
 #include "server/wsdl/WSDLHTMLPublish.h"
-#include "server/cgi/WebDispatch.h"
 
 namespace glossix::web {
 

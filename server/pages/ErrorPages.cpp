@@ -16,6 +16,15 @@ std::string ServerErrorOutput(const std::string& className, const std::string& m
          std::to_string(page.size()) + "\r\n\r\n" + page;
 }
 
+std::string RequestTooLargeOutput(long long limit) {
+  const std::string page = "<html><title>Request Entity Too Large 413</title>\r\n"
+                           "<h1>Request Entity Too Large 413</h1><hr>\r\n"
+                           "The request body is longer than " + std::to_string(limit) +
+                           " bytes.<br></html>\r\n";
+  return "Status: 413 Request Entity Too Large\r\nContent-Type: text/html\r\nContent-Length: " +
+         std::to_string(page.size()) + "\r\n\r\n" + page;
+}
+
 std::string ApplicationErrorPage(const std::string& message, const std::string& path) {
   return "<html><body><h1>Internal Application Error</h1>\r\n<p>" + HtmlEscape(message) +
          "\r\n<p><hr width=\"100%\"><i>" + HtmlEscape(path) + "</i></body></html>";

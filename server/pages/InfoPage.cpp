@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "contract/RemotableTypeRegistry.h"
 #include "server/pages/HtmlEscape.h"
 #include "server/pages/PageHeads.h"
 #include "server/wsdl/PublishedPortTypes.h"
-#include "contract/RemotableTypeRegistry.h"
 
 namespace glossix::web {
 

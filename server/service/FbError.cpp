@@ -17,7 +17,7 @@ std::string StatusMessage(const FbClientApi& api, const ISC_STATUS* status) {
 }
 
 void CheckStatus(const FbClientApi& api, const ISC_STATUS* status) {
-  if (status[0] == 1 && status[1] != 0) throw EDatabaseError(StatusMessage(api, status));
+  if (status[0] == 1 && status[1] != 0) throw EDatabaseError(StatusMessage(api, status), status[1]);
 }
 
 }  // namespace glossix::service

@@ -1,7 +1,13 @@
 // Errors of the Firebird client library. A failure status vector becomes an
-// EDatabaseError whose message is the database's own text; this is the one
-// place where status vectors are translated.
+// EDatabaseError whose message is the database's own text and whose code is
+// the vector's first error code (isc_io_error, isc_unique_key_violation, ...),
+// so that kinds of failure can be told apart without matching text; this is
+// the one place where status vectors are translated.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
 
 #include "contract/Errors.h"
 #include "server/service/FbClient.h"
@@ -10,8 +16,14 @@ namespace glossix::service {
 
 class EDatabaseError : public Exception {
  public:
-  using Exception::Exception;
+  explicit EDatabaseError(std::string message, int64_t errorCode = 0)
+      : Exception(std::move(message)), errorCode_(errorCode) {}
   const char* ClassName() const override { return "EDatabaseError"; }
+  // The database's error code (an isc_ constant of ibase.h); 0 when unknown.
+  int64_t ErrorCode() const { return errorCode_; }
+
+ private:
+  int64_t errorCode_;
 };
 
 // The message of a failure status: the library's lines one after another,

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "contract/TextUtil.h"
 #include "server/service/FbDatabase.h"
 #include "server/service/FbError.h"
 #include "server/service/FbTransaction.h"
 #include "server/service/SqlMarkers.h"
-#include "contract/TextUtil.h"
 
 namespace glossix::service {
 

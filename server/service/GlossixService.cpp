@@ -48,7 +48,9 @@ void TGlossixService::Invoke(const InterfaceInfo&, int methodIndex, TInvContext&
   server::InvokeGlossixService(*this, methodIndex, ctx);
 }
 
-void TGlossixService::WriteLog(const std::string& message) { AppendLogEntry(settings_.logFile, message); }
+void TGlossixService::WriteLog(const std::string& message) {
+  AppendLogEntry(settings_.logFile, message, std::chrono::seconds(settings_.logLockTimeout));
+}
 
 void TGlossixService::LogException(const std::exception& error) { WriteLog(error.what()); }
 
@@ -56,8 +58,8 @@ void TGlossixService::LogQuery() { WriteLog("new query: " + FQuery->Text()); }
 
 void TGlossixService::OpenConnection() {
   if (!settings_.problem.empty()) {
-    // Without its settings the process does not know where its log belongs:
-    // a log that cannot be written must not hide why the call fails.
+    // Settings that could not be used may not say where the log belongs: a
+    // log that cannot be written must not hide why the call fails.
     try {
       WriteLog("create connection...");
       if (!settings_.logFileFromEnvironment) WriteLog(settings_.problem);

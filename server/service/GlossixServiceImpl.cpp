@@ -1,9 +1,9 @@
 // Registration of TGlossixService as the class that implements IGlossixService.
 #include "server/service/GlossixServiceImpl.h"
 
-#include "server/service/GlossixService.h"
 #include "contract/GlossixServiceIntf.h"
 #include "contract/InvokableClassRegistry.h"
+#include "server/service/GlossixService.h"
 
 namespace glossix::service {
 

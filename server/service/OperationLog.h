@@ -1,17 +1,29 @@
 // The operation log: a text file that every server process appends to, one
-// entry at a time. The file is opened for each entry and closed after it.
+// entry at a time. The file is opened for each entry and closed after it; an
+// entry is either whole in the file or not there at all.
 #pragma once
 
+#include <chrono>
 #include <string>
+
+#include "server/service/LogFileSystem.h"
 
 namespace glossix::service {
 
-// Appends `message` followed by CR LF to the file at `path` in one write,
-// creating the file (mode 0640) when it is missing; the folder is not
-// created and a symbolic link is not followed. Waits while another process
-// holds the file's lock. Fails with "Cannot create file "<full path>".
-// <system reason>" when the file cannot be opened, and with "Cannot write
-// file ..." when the write fails.
-void AppendLogEntry(const std::string& path, const std::string& message);
+// How long an entry waits for another process to release the log by default.
+constexpr std::chrono::milliseconds kDefaultLogLockTimeout{10000};
+
+// Appends `message` followed by CR LF to the file at `path`, creating the file
+// (mode 0640) when it is missing; the folder is not created, a symbolic link
+// is not followed, and opening never waits. Waits up to `lockTimeout` while
+// another process holds the file's lock. Fails with "Cannot create file
+// "<full path>". <reason>" when the file cannot be opened, is not a regular
+// file ("Not a regular file") or stays locked ("Resource temporarily
+// unavailable"), and with "Cannot write file "<full path>". <reason>" when
+// the write fails or stops short; the file is then cut back to its length
+// before the entry.
+void AppendLogEntry(const std::string& path, const std::string& message,
+                    std::chrono::milliseconds lockTimeout = kDefaultLogLockTimeout,
+                    LogFileSystem& files = LogFileSystem::Default());
 
 }  // namespace glossix::service

@@ -24,6 +24,31 @@ std::string* Slot(ServiceSettings& settings, std::string_view key) {
   return nullptr;
 }
 
+long long* LimitSlot(ServiceSettings& settings, std::string_view key) {
+  if (key == "LogLockTimeout") return &settings.logLockTimeout;
+  if (key == "RequestTimeout") return &settings.requestTimeout;
+  if (key == "MaxRequestSize") return &settings.maxRequestSize;
+  return nullptr;
+}
+
+// A whole number of at least 0, blanks around it allowed.
+void SetLimit(ServiceSettings& settings, std::string_view key, std::string_view text) {
+  long long* slot = LimitSlot(settings, key);
+  if (!slot) return;
+  const std::string digits = Trim(text);
+  long long value = 0;
+  bool valid = !digits.empty() && digits.size() <= 12;
+  for (char c : digits) {
+    if (c < '0' || c > '9') valid = false;
+    else value = value * 10 + (c - '0');
+  }
+  if (valid) {
+    *slot = value;
+  } else if (settings.problem.empty()) {
+    settings.problem = "Invalid value \"" + std::string(text) + "\" for " + std::string(key);
+  }
+}
+
 bool Override(std::string& value, const char* variable) {
   const char* text = std::getenv(variable);
   if (!text || !*text) return false;
@@ -59,6 +84,11 @@ bool ReadWholeFile(const char* path, std::string& text) {
   return ok;
 }
 
+void OverrideLimit(ServiceSettings& settings, std::string_view key, const char* variable) {
+  const char* text = std::getenv(variable);
+  if (text && *text) SetLimit(settings, key, text);
+}
+
 }  // namespace
 
 void ApplySettingsText(std::string_view text, ServiceSettings& settings) {
@@ -73,8 +103,11 @@ void ApplySettingsText(std::string_view text, ServiceSettings& settings) {
     if (trimmed.empty() || trimmed[0] == '#') continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    if (std::string* slot = Slot(settings, Trim(line.substr(0, equals)))) {
+    const std::string key = Trim(line.substr(0, equals));
+    if (std::string* slot = Slot(settings, key)) {
       *slot = std::string(line.substr(equals + 1));
+    } else {
+      SetLimit(settings, key, line.substr(equals + 1));
     }
   }
 }
@@ -95,6 +128,9 @@ ServiceSettings LoadServiceSettings() {
   Override(settings.password, "GLOSSIX_PASSWORD");
   settings.logFileFromEnvironment = Override(settings.logFile, "GLOSSIX_LOG");
   Override(settings.clientLibrary, "GLOSSIX_CLIENT_LIBRARY");
+  OverrideLimit(settings, "LogLockTimeout", "GLOSSIX_LOG_LOCK_TIMEOUT");
+  OverrideLimit(settings, "RequestTimeout", "GLOSSIX_REQUEST_TIMEOUT");
+  OverrideLimit(settings, "MaxRequestSize", "GLOSSIX_MAX_REQUEST_SIZE");
   return settings;
 }
 

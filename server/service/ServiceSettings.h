@@ -1,7 +1,8 @@
 // The dictionary service's settings: where the database is, who connects,
 // where the operation log goes and which client library to load. Read from
 // the file named by GLOSSIX_SETTINGS, with environment variables overriding
-// the file. There are no built-in credentials.
+// the file. There are no built-in credentials. Besides the service's own
+// settings it carries the limits of the request path.
 #pragma once
 
 #include <string>
@@ -17,18 +18,27 @@ struct ServiceSettings {
   std::string clientLibrary = "libfbclient.so.2";  // ClientLibrary / GLOSSIX_CLIENT_LIBRARY
   std::string firebirdRoot;                      // FirebirdRoot, exported as FIREBIRD
   std::string firebirdLock;                      // FirebirdLock, exported as FIREBIRD_LOCK
-  // Set when GLOSSIX_SETTINGS names a file that cannot be read: "Cannot read
-  // settings file "<path>". <reason>". Every call fails with it before the
-  // connection is made, also when the log cannot be written; the log gets it
-  // too when the log is the fallback one (no GLOSSIX_LOG either), so the
-  // entries found there say why they are there.
+  // Set when GLOSSIX_SETTINGS names a file that cannot be read ("Cannot read
+  // settings file "<path>". <reason>") or a limit that is no number. Every
+  // call fails with it before the connection is made, also when the log
+  // cannot be written; the log gets it too unless GLOSSIX_LOG named the log.
   std::string problem;
+  // Seconds an entry of the operation log waits for another process to
+  // release the log (LogLockTimeout / GLOSSIX_LOG_LOCK_TIMEOUT).
+  long long logLockTimeout = 10;
+  // Seconds a request may run before its process stops answering and exits;
+  // 0 for no limit (RequestTimeout / GLOSSIX_REQUEST_TIMEOUT).
+  long long requestTimeout = 30;
+  // The largest request body in bytes; a longer one is refused unread; 0 for
+  // no limit (MaxRequestSize / GLOSSIX_MAX_REQUEST_SIZE).
+  long long maxRequestSize = 1048576;
   bool logFileFromEnvironment = false;  // GLOSSIX_LOG named the log
 };
 
 // Applies KEY=VALUE lines to `settings`. Blank lines and lines starting with
 // "#" are skipped; blanks around the key are ignored, the value is taken as
-// written (a trailing CR dropped). Unknown keys are ignored.
+// written (a trailing CR dropped). Unknown keys are ignored. A limit that is
+// not a whole number of at least 0 keeps its value and sets `problem`.
 void ApplySettingsText(std::string_view text, ServiceSettings& settings);
 
 // The settings of this process: defaults, then the GLOSSIX_SETTINGS file when

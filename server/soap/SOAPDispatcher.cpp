@@ -41,11 +41,12 @@ bool WriteDispatcherFault(TCGIResponse& response, const TSOAPConvertOptions& opt
 
 }  // namespace
 
-std::string ReadRequestStream(TCGIRequest& request) {
+std::string_view ReadRequestStream(TCGIRequest& request, std::string& stream) {
   const long long length = request.ContentLength();
   if (length < 0) throw EWriteError("Stream write error");
   const std::string& body = request.Content();
-  std::string stream = body.substr(0, static_cast<size_t>(std::min<long long>(length, body.size())));
+  if (static_cast<long long>(body.size()) >= length) return std::string_view(body).substr(0, length);
+  stream = body;
   // Any bytes still missing come from the client, in pieces as they arrive.
   constexpr size_t kPiece = 65536;
   while (static_cast<long long>(stream.size()) < length) {
@@ -71,11 +72,13 @@ bool THTTPSoapDispatcher::DispatchRequest(TwmDict&, TCGIRequest& request, TCGIRe
     if (soapAction.empty()) soapAction = request.GetFieldByName("HTTP_SOAPACTION");
     const std::string path = request.PathInfo();
 
-    std::string envelope = ReadRequestStream(request);
+    std::string gathered, mimeEnvelope;
+    std::string_view envelope = ReadRequestStream(request, gathered);
     TWebServiceBindingType bindingType = btSoap;
     if (mime) {
       std::vector<MimePart> parts = ParseMultipart(envelope, MimeBoundaryOf(request.ContentType()));
-      envelope = std::move(parts.front().body);
+      mimeEnvelope = std::move(parts.front().body);
+      envelope = mimeEnvelope;
       parts.erase(parts.begin());
       dispatcher_->SetAttachments(std::move(parts));
       bindingType = btMime;

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "server/soap/SOAPInvoker.h"
 #include "server/cgi/WebDispatch.h"
+#include "server/soap/SOAPInvoker.h"
 
 namespace glossix::web {
 
@@ -29,8 +30,10 @@ class THTTPSoapDispatcher : public IWebDispatch {
 };
 
 // The envelope bytes of a plain request: exactly the content length, from the
-// body already read and then from the client. Raises "Stream write error" for
-// an absent or unreadable length and "Stream read error" when fewer bytes arrive.
-std::string ReadRequestStream(TCGIRequest& request);
+// body already read and then from the client. A body that holds them all is
+// used in place; otherwise they are gathered in `buffer`, which the answer
+// then views. Raises "Stream write error" for an absent or unreadable length
+// and "Stream read error" when fewer bytes arrive.
+std::string_view ReadRequestStream(TCGIRequest& request, std::string& buffer);
 
 }  // namespace glossix::web

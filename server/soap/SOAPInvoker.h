@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "server/soap/MimeMultipart.h"
 #include "contract/InvokableClassRegistry.h"
 #include "contract/soap/OPToSoapDomConvert.h"
+#include "server/soap/MimeMultipart.h"
 
 namespace glossix::web {
 

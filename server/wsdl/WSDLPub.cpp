@@ -77,21 +77,14 @@ const TypeInfo& TypeTWideStringDynArray() {
 }
 
 const InterfaceInfo& IWSDLPublishInfo() {
-  static const InterfaceInfo info = [] {
-    const TypeInfo* w = &TypeWideString();
-    const TypeInfo* list = &TypeTWideStringDynArray();
-    InterfaceInfo intf;
-    intf.name = "IWSDLPublish";
-    intf.unitName = kUnit;
-    intf.guid = kIWSDLPublishGuid;
-    intf.methods = {
-        {"GetPortTypeList", {}, list},
-        {"GetWSDLForPortType", {{"PortType", w}}, w},
-        {"GetTypeSystemsList", {}, list},
-        {"GetXSDForTypeSystem", {{"TypeSystem", w}}, w},
-    };
-    return intf;
-  }();
+  const TypeInfo* w = &TypeWideString();
+  const TypeInfo* list = &TypeTWideStringDynArray();
+  static const InterfaceInfo info = DescribeInterface("IWSDLPublish", kUnit, kIWSDLPublishGuid, {
+      {"GetPortTypeList", {}, list},
+      {"GetWSDLForPortType", {{"PortType", w}}, w},
+      {"GetTypeSystemsList", {}, list},
+      {"GetXSDForTypeSystem", {{"TypeSystem", w}}, w},
+  });
   return info;
 }
 

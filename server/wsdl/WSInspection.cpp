@@ -1,10 +1,10 @@
 #include "server/wsdl/WSInspection.h"
 
 #include "contract/CodePage.h"
-#include "server/wsdl/PublishedPortTypes.h"
 #include "contract/TextUtil.h"
-#include "server/wsdl/WsdlNamespaces.h"
 #include "contract/xml/XmlDocument.h"
+#include "server/wsdl/PublishedPortTypes.h"
+#include "server/wsdl/WsdlNamespaces.h"
 
 namespace glossix::web {
 

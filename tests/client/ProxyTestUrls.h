@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/TestEnv.h"
+#include "tests/support/TestEnv.h"
 
 namespace glossix::test {
 

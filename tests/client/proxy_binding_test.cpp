@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "Errors.h"
-#include "proxy/HTTPRIO.h"
+#include "client/proxy/HTTPRIO.h"
+#include "contract/Errors.h"
 
 namespace glossix::client {
 namespace {

@@ -11,10 +11,10 @@
 
 #include <thread>
 
-#include "CodePage.h"
-#include "Errors.h"
-#include "ProxyTestUrls.h"
-#include "proxy/HTTPRIO.h"
+#include "client/proxy/HTTPRIO.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "tests/client/ProxyTestUrls.h"
 
 namespace glossix::client {
 namespace {

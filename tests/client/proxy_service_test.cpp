@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "CodePage.h"
-#include "ProxyTestUrls.h"
-#include "TextUtil.h"
-#include "proxy/HTTPRIO.h"
+#include "client/proxy/HTTPRIO.h"
+#include "contract/CodePage.h"
+#include "contract/TextUtil.h"
+#include "tests/client/ProxyTestUrls.h"
 
 namespace glossix::client {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <QLineEdit>
 
-#include "qt/QtControls.h"
-#include "qt/TypingLimit.h"
-#include "qt_test_support.h"
+#include "client/qt/QtControls.h"
+#include "client/qt/TypingLimit.h"
+#include "tests/client/qt_test_support.h"
 
 namespace glossix::client::qt {
 namespace {
@@ -69,8 +69,8 @@ TEST_F(QtControlsTest, DropDownListReportsUserPicksOnlyAndKeepsPositionRules) {
 }
 
 TEST_F(QtControlsTest, GridMapsHeadingRowAndFixedColumnAndFollowsAShrinkingRowCount) {
-  QTableWidget widget(1, 3);
-  QtStringGrid grid(&widget);
+  QTableView widget;
+  QtStringGrid grid(&widget, 4);
   EXPECT_EQ(grid.RowCount(), 2);
   EXPECT_EQ(grid.Row(), 1);
   EXPECT_EQ(grid.Cell(0, 1), u"") << "no row numbers in the fixed column";
@@ -79,9 +79,9 @@ TEST_F(QtControlsTest, GridMapsHeadingRowAndFixedColumnAndFollowsAShrinkingRowCo
   grid.SetRowCount(5);
   for (int row = 1; row < 5; ++row)
     for (int col = 0; col < 4; ++col) grid.SetCell(col, row, std::u16string(1, u'a' + col) + char16_t(u'0' + row));
-  EXPECT_EQ(widget.horizontalHeaderItem(2)->text(), "expression");
-  EXPECT_EQ(widget.verticalHeaderItem(2)->text(), "a3");
-  EXPECT_EQ(widget.item(2, 2)->text(), "d3");
+  EXPECT_EQ(widget.model()->headerData(2, Qt::Horizontal).toString(), "expression");
+  EXPECT_EQ(widget.model()->headerData(2, Qt::Vertical).toString(), "a3");
+  EXPECT_EQ(widget.model()->index(2, 2).data().toString(), "d3");
   EXPECT_EQ(grid.Cell(0, 0), u"id");
   EXPECT_EQ(grid.Cell(3, 0), u"expression");
   EXPECT_EQ(grid.Cell(0, 4), u"a4");
@@ -98,6 +98,56 @@ TEST_F(QtControlsTest, GridMapsHeadingRowAndFixedColumnAndFollowsAShrinkingRowCo
   grid.SetRowCount(4);
   EXPECT_EQ(grid.Row(), 1) << "growing keeps the selected row";
   EXPECT_EQ(grid.Cell(0, 3), u"");
+}
+
+// A list of rows whose cells are read on demand, as the grid asks for them.
+class ListRows : public IGridRows {
+ public:
+  explicit ListRows(std::vector<std::vector<std::u16string>> rows) : rows_(std::move(rows)) {}
+  int Count() const override { return static_cast<int>(rows_.size()); }
+  int Columns() const override { return 4; }
+  std::u16string Cell(int col, int index) const override {
+    ++reads;
+    return rows_[static_cast<size_t>(index)][static_cast<size_t>(col)];
+  }
+  mutable int reads = 0;
+
+ private:
+  std::vector<std::vector<std::u16string>> rows_;
+};
+
+TEST_F(QtControlsTest, GridShowsAListInOneStepAndKeepsItWhileItShowsItsRows) {
+  QTableView widget;
+  QtStringGrid grid(&widget, 4);
+  grid.SetCell(1, 0, u"gid");
+  grid.SetRowCount(5);
+  widget.selectRow(3);
+  auto list = std::make_shared<ListRows>(std::vector<std::vector<std::u16string>>{
+      {u"1", u"2", u"HU", u"kő"}, {u"3", u"4", u"EN", u"stone"}, {u"5", u"6", u"EN", u"rock"}});
+  ListRows* rows = list.get();
+  grid.ShowRows(std::move(list));  // the grid alone keeps the list now
+  EXPECT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Row(), 1) << "the first data row is selected after every fill";
+  EXPECT_EQ(widget.selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(grid.Cell(1, 0), u"gid") << "the heading row stays";
+  EXPECT_EQ(grid.Cell(0, 1), u"1");
+  EXPECT_EQ(grid.Cell(3, 3), u"rock");
+  EXPECT_EQ(widget.model()->headerData(1, Qt::Vertical).toString(), "3");
+  EXPECT_EQ(widget.model()->index(0, 2).data().toString(), QString::fromUtf8("kő"));
+  EXPECT_LT(rows->reads, 20) << "cells are read when asked for, not copied";
+
+  grid.SetCell(3, 2, u"pebble");  // a cell set by the program covers the list's
+  EXPECT_EQ(grid.Cell(3, 2), u"pebble");
+  grid.SetRowCount(3);
+  EXPECT_EQ(grid.Cell(3, 2), u"pebble");
+  EXPECT_EQ(grid.Cell(0, 1), u"1");
+  grid.SetRowCount(4);
+  EXPECT_EQ(grid.Cell(3, 3), u"") << "a row added again is empty";
+
+  grid.ShowRows(std::make_shared<ListRows>(std::vector<std::vector<std::u16string>>{}));
+  EXPECT_EQ(grid.RowCount(), 2) << "an empty list shows one empty row";
+  EXPECT_EQ(grid.Row(), 1);
+  for (int col = 0; col < 4; ++col) EXPECT_EQ(grid.Cell(col, 1), u"");
 }
 
 TEST_F(QtControlsTest, RunningTimerIsNotRestarted) {

@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "proxy/HTTPRIO.h"
-#include "qt/ExpressionsWindow.h"
-#include "qt_test_support.h"
-#include "support/TestEnv.h"
+#include "client/proxy/HTTPRIO.h"
+#include "client/qt/ExpressionsWindow.h"
+#include "tests/client/qt_test_support.h"
+#include "tests/support/TestEnv.h"
 
 namespace glossix::client::qt {
 namespace {
@@ -32,7 +32,7 @@ class QtEndToEndTest : public testing::Test {
     const std::string endpoint = glossix::test::ServerUrl() + "/soap/IGlossixService";
     qputenv("GLOSSIX_ENDPOINT", QByteArray::fromStdString(endpoint));
     window_ = std::make_unique<ExpressionsWindow>([] { return GetIGlossixService(false, ""); });
-    grid_ = window_->findChild<QTableWidget*>("sgExpressions");
+    grid_ = window_->findChild<QTableView*>("sgExpressions");
   }
 
   template <typename T>
@@ -46,39 +46,43 @@ class QtEndToEndTest : public testing::Test {
     ASSERT_TRUE(b->isEnabled()) << button;
     QTest::mouseClick(b, Qt::LeftButton);
   }
+  // The heading of table column `col`, the fixed column of data row `row`, a cell.
+  QString Heading(int col) const { return grid_->model()->headerData(col, Qt::Horizontal).toString(); }
+  QString Fixed(int row) const { return grid_->model()->headerData(row, Qt::Vertical).toString(); }
+  QString Text(int row, int col) const { return grid_->model()->index(row, col).data().toString(); }
   // The grid's data rows as "id|gid|lang|expression".
   QStringList Rows() const {
     QStringList rows;
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-      QStringList cells{grid_->verticalHeaderItem(r) ? grid_->verticalHeaderItem(r)->text() : QString()};
-      for (int c = 0; c < 3; ++c) cells << (grid_->item(r, c) ? grid_->item(r, c)->text() : QString());
+    for (int r = 0; r < grid_->model()->rowCount(); ++r) {
+      QStringList cells{Fixed(r)};
+      for (int c = 0; c < 3; ++c) cells << Text(r, c);
       rows << cells.join('|');
     }
     return rows;
   }
   // Index of the data row whose id is `id`, or -1.
   int RowOf(const QString& id) const {
-    for (int r = 0; r < grid_->rowCount(); ++r)
-      if (grid_->verticalHeaderItem(r) && grid_->verticalHeaderItem(r)->text() == id) return r;
+    for (int r = 0; r < grid_->model()->rowCount(); ++r)
+      if (Fixed(r) == id) return r;
     return -1;
   }
   void SelectRowOf(const QString& id) {
     const int row = RowOf(id);
     ASSERT_GE(row, 0) << id.toStdString();
-    grid_->scrollToItem(grid_->item(row, 0));  // the user scrolls down to it
+    grid_->scrollTo(grid_->model()->index(row, 0));  // the user scrolls down to it
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {},
                       grid_->visualRect(grid_->model()->index(row, 1)).center());
-    ASSERT_EQ(grid_->currentRow(), row);
+    ASSERT_EQ(grid_->currentIndex().row(), row);
   }
 
   DialogAnswerer answerer_;
   std::unique_ptr<ExpressionsWindow> window_;
-  QTableWidget* grid_ = nullptr;
+  QTableView* grid_ = nullptr;
 };
 
 TEST_F(QtEndToEndTest, UserAddsFindsModifiesFiltersAndDeletesAHungarianExpression) {
   window_->show();
-  ASSERT_TRUE(WaitUntil([&] { return grid_->horizontalHeaderItem(0)->text() == "gid"; }));
+  ASSERT_TRUE(WaitUntil([&] { return Heading(0) == "gid"; }));
   ASSERT_TRUE(answerer_.seen.empty()) << answerer_.Texts().join("\n").toStdString();
 
   // Start: the sample groups (decoded from UTF-8) and the whole dictionary.
@@ -87,10 +91,10 @@ TEST_F(QtEndToEndTest, UserAddsFindsModifiesFiltersAndDeletesAHungarianExpressio
   EXPECT_EQ(groups->itemText(0), "");
   EXPECT_EQ(groups->itemText(1), QString::fromUtf8("Állatok"));
   EXPECT_EQ(groups->itemText(3), QString::fromUtf8("Időjárás"));
-  EXPECT_EQ(grid_->horizontalHeaderItem(1)->text(), "lang");
-  EXPECT_EQ(grid_->horizontalHeaderItem(2)->text(), "expression");
+  EXPECT_EQ(Heading(1), "lang");
+  EXPECT_EQ(Heading(2), "expression");
   EXPECT_TRUE(Rows().contains(QString::fromUtf8("8|3|HU|hűvös szél"))) << Rows().join("\n").toStdString();
-  EXPECT_EQ(grid_->currentRow(), 0);
+  EXPECT_EQ(grid_->currentIndex().row(), 0);
   EXPECT_TRUE(Child<QPushButton>("btnModify")->isEnabled());
   EXPECT_FALSE(Child<QLineEdit>("edtExpression")->isEnabled());
 
@@ -154,7 +158,7 @@ TEST_F(QtEndToEndTest, UserAddsFindsModifiesFiltersAndDeletesAHungarianExpressio
   EXPECT_EQ(answerer_.seen[2].text, "Are you soure?");
   EXPECT_EQ(answerer_.seen[3].text, "Row deleted.");
   EXPECT_EQ(RowOf(id), -1);
-  EXPECT_EQ(grid_->currentRow(), 0);
+  EXPECT_EQ(grid_->currentIndex().row(), 0);
 }
 
 }  // namespace

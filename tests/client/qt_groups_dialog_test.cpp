@@ -12,11 +12,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "qt/GroupsDialog.h"
-#include "qt/QtDialogs.h"
-#include "qt_test_support.h"
-#include "text/ExpressionText.h"
-#include "window_fakes.h"
+#include "client/qt/GroupsDialog.h"
+#include "client/qt/QtDialogs.h"
+#include "client/text/ExpressionText.h"
+#include "tests/client/qt_test_support.h"
+#include "tests/client/window_fakes.h"
 
 namespace glossix::client::qt {
 namespace {

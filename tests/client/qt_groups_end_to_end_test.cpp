@@ -18,10 +18,10 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
-#include "proxy/HTTPRIO.h"
-#include "qt/ExpressionsWindow.h"
-#include "qt_test_support.h"
-#include "support/TestEnv.h"
+#include "client/proxy/HTTPRIO.h"
+#include "client/qt/ExpressionsWindow.h"
+#include "tests/client/qt_test_support.h"
+#include "tests/support/TestEnv.h"
 
 namespace glossix::client::qt {
 namespace {

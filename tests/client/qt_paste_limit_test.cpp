@@ -8,10 +8,10 @@
 #include <QClipboard>
 #include <QLineEdit>
 
-#include "proxy/HTTPRIO.h"
-#include "qt/ExpressionsWindow.h"
-#include "qt/TypingLimit.h"
-#include "qt_test_support.h"
+#include "client/proxy/HTTPRIO.h"
+#include "client/qt/ExpressionsWindow.h"
+#include "client/qt/TypingLimit.h"
+#include "tests/client/qt_test_support.h"
 
 namespace glossix::client::qt {
 namespace {

@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "proxy/HTTPRIO.h"
-#include "qt/ExpressionsWindow.h"
-#include "qt_test_support.h"
+#include "client/proxy/HTTPRIO.h"
+#include "client/qt/ExpressionsWindow.h"
+#include "tests/client/qt_test_support.h"
 
 namespace glossix::client::qt {
 namespace {
@@ -102,9 +102,9 @@ TEST_F(QtWindowTest, WindowHasTheDesignedLayout) {
     EXPECT_EQ(button->isEnabled(), b.enabled) << b.name;
   }
 
-  auto* grid = Child<QTableWidget>(w, "sgExpressions");
+  auto* grid = Child<QTableView>(w, "sgExpressions");
   EXPECT_EQ(grid->verticalHeader()->width(), 64) << "the fixed first column";
-  EXPECT_EQ(grid->columnCount(), 3);
+  EXPECT_EQ(grid->model()->columnCount(), 3);
   EXPECT_EQ(grid->columnWidth(0), 128);
   EXPECT_EQ(grid->columnWidth(1), 144);
   EXPECT_EQ(grid->columnWidth(2), 422);
@@ -160,8 +160,8 @@ TEST_F(QtWindowTest, ServiceDownAtStartShowsTheTransportErrorAndOpensInTheLayout
   QTest::qWait(50);
   EXPECT_EQ(answerer.seen.size(), 1u);
   EXPECT_EQ(Child<QComboBox>(w, "cbxGroup")->count(), 0);
-  auto* grid = Child<QTableWidget>(w, "sgExpressions");
-  EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "") << "no headings";
+  auto* grid = Child<QTableView>(w, "sgExpressions");
+  EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "") << "no headings";
   for (const char* name : {"btnAdd", "btnModify", "btnSave", "btnCancel", "btnDelete", "btnFilter"})
     EXPECT_TRUE(Child<QPushButton>(w, name)->isEnabled()) << name;
   EXPECT_FALSE(Child<QPushButton>(w, "btnClearFilter")->isEnabled());

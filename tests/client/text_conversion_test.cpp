@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "text/ExpressionText.h"
-#include "text/Utf8Lenient.h"
+#include "client/text/ExpressionText.h"
+#include "client/text/Utf8Lenient.h"
 
 namespace glossix::client {
 namespace {

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
-#include "Errors.h"
-#include "IGlossixSrvc.h"
-#include "window/Controls.h"
-#include "window/Dialogs.h"
-#include "window/GroupsForm.h"
-#include "window/ListView.h"
-#include "window/uDictClient.h"
+#include "client/window/Controls.h"
+#include "client/window/Dialogs.h"
+#include "client/window/GroupsForm.h"
+#include "client/window/ListView.h"
+#include "client/window/uDictClient.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/IGlossixSrvc.h"
 
 namespace glossix::client::test {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "window/FieldText.h"
+#include "client/window/FieldText.h"
 
 namespace glossix::client {
 namespace {

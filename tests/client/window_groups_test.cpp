@@ -4,8 +4,8 @@
 // item that opens the dialog and reloads its group list after a change.
 #include <gtest/gtest.h>
 
-#include "text/ExpressionText.h"
-#include "window_fakes.h"
+#include "client/text/ExpressionText.h"
+#include "tests/client/window_fakes.h"
 
 namespace glossix::client::test {
 namespace {

@@ -4,8 +4,8 @@
 // messages, and how errors reach (or do not reach) the error display.
 #include <gtest/gtest.h>
 
-#include "text/ExpressionText.h"
-#include "window_fakes.h"
+#include "client/text/ExpressionText.h"
+#include "tests/client/window_fakes.h"
 
 namespace glossix::client::test {
 namespace {

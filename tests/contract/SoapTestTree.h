@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "TextUtil.h"
-#include "xml/XmlDocument.h"
+#include "contract/TextUtil.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::test {
 

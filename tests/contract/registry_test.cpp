@@ -2,10 +2,10 @@
 // ones; binding of SOAP actions; operation look-up by name.
 #include <gtest/gtest.h>
 
-#include "GlossixServiceIntf.h"
-#include "IGlossixSrvc.h"
-#include "InvokableClassRegistry.h"
-#include "RemotableTypeRegistry.h"
+#include "contract/GlossixServiceIntf.h"
+#include "contract/IGlossixSrvc.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RemotableTypeRegistry.h"
 
 namespace glossix {
 namespace {

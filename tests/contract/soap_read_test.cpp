@@ -3,13 +3,13 @@
 // responses and faults on the client side.
 #include <gtest/gtest.h>
 
-#include "Errors.h"
-#include "GlossixServiceIntf.h"
-#include "IGlossixSrvc.h"
-#include "InvokableClassRegistry.h"
-#include "RecordFields.h"
-#include "TextUtil.h"
-#include "soap/OPToSoapDomConvert.h"
+#include "contract/Errors.h"
+#include "contract/GlossixServiceIntf.h"
+#include "contract/IGlossixSrvc.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RecordFields.h"
+#include "contract/TextUtil.h"
+#include "contract/soap/OPToSoapDomConvert.h"
 
 namespace glossix {
 namespace {

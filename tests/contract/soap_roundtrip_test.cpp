@@ -5,14 +5,14 @@
 // element, faults server -> client.
 #include <gtest/gtest.h>
 
-#include "CodePage.h"
-#include "Errors.h"
-#include "GlossixServiceIntf.h"
-#include "IGlossixSrvc.h"
-#include "InvokableClassRegistry.h"
-#include "RecordFields.h"
-#include "soap/OPToSoapDomConvert.h"
-#include "soap/SoapFault.h"
+#include "contract/CodePage.h"
+#include "contract/Errors.h"
+#include "contract/GlossixServiceIntf.h"
+#include "contract/IGlossixSrvc.h"
+#include "contract/InvokableClassRegistry.h"
+#include "contract/RecordFields.h"
+#include "contract/soap/OPToSoapDomConvert.h"
+#include "contract/soap/SoapFault.h"
 
 namespace glossix {
 namespace {

@@ -3,13 +3,13 @@
 // show them; and the endpoint's fixed fault text byte for byte.
 #include <gtest/gtest.h>
 
-#include "Errors.h"
-#include "GlossixServiceIntf.h"
-#include "IGlossixSrvc.h"
-#include "RecordFields.h"
-#include "SoapTestTree.h"
-#include "soap/OPToSoapDomConvert.h"
-#include "soap/SoapFault.h"
+#include "contract/Errors.h"
+#include "contract/GlossixServiceIntf.h"
+#include "contract/IGlossixSrvc.h"
+#include "contract/RecordFields.h"
+#include "contract/soap/OPToSoapDomConvert.h"
+#include "contract/soap/SoapFault.h"
+#include "tests/contract/SoapTestTree.h"
 
 namespace glossix {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Errors.h"
-#include "xml/XmlDocument.h"
+#include "contract/Errors.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix::xml {
 namespace {
@@ -184,6 +184,27 @@ TEST(XmlDocumentTest, ControlCharactersAreWrittenAsQuestionMarks) {
   std::string escaped;
   AppendEscapedText(escaped, text);
   EXPECT_EQ(escaped, written);
+}
+
+// Markup is written where it stands, never merged into the text around it
+// (libxml2 merges adjacent text nodes), and each time the node is written.
+TEST(XmlDocumentTest, MarkupIsWrittenAsItStandsBetweenTextNodes) {
+  XmlDocument doc;
+  XmlNode a = doc.CreateDocumentElement("a");
+  a.AppendText("x<");
+  int writes = 0;
+  a.AppendMarkup([&](std::string& out) {
+    ++writes;
+    out.append("<b id=\"1\"/>");
+  }, 12);
+  a.AppendMarkup([](std::string& out) { out.append("&amp;"); }, 5);
+  a.AppendText(">y");
+  a.AppendElement("c");
+  EXPECT_EQ(doc.Serialize(), "<?xml version=\"1.0\"?>\n<a>x&lt;<b id=\"1\"/>&amp;&gt;y<c/></a>\n");
+  EXPECT_EQ(a.XmlText(), "<a>x&lt;<b id=\"1\"/>&amp;&gt;y<c/></a>");
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(a.Text(), "x<>y") << "readers of the tree see no text in markup";
+  EXPECT_EQ(a.ChildCount(), 5u);
 }
 
 }  // namespace

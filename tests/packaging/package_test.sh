@@ -92,7 +92,8 @@ lrwxrwxrwx root/root ./usr/lib/glossix/firebird/plugins.conf
 if [[ $with_client -eq 1 ]]; then
   [[ -f "$client_deb" ]] || fail "no glossix-client package in $packages"
   expect "files of glossix-client" "$(listing "$client_deb")" \
-    "-rwxr-xr-x root/root ./usr/bin/glossixClient
+    "-rwxr-xr-x root/root ./usr/bin/glossix
+-rwxr-xr-x root/root ./usr/bin/glossixClient
 -rw-r--r-- root/root ./usr/share/applications/glossix-client.desktop
 -rw-r--r-- root/root ./usr/share/doc/glossix-client/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/glossix.svg"
@@ -105,7 +106,9 @@ if [[ $with_client -eq 1 ]]; then
   desktop=$work/client/usr/share/applications/glossix-client.desktop
   expect "the desktop entry starts the client" "$(sed -n 's/^Exec=//p' "$desktop")" glossixClient
   expect "the desktop entry names the icon" "$(sed -n 's/^Icon=//p' "$desktop")" glossix
-  readelf -S "$work/client/usr/bin/glossixClient" | grep -q debug_info && fail "glossixClient is not stripped" || pass
+  for program in glossix glossixClient; do
+    readelf -S "$work/client/usr/bin/$program" | grep -q debug_info && fail "$program is not stripped" || pass
+  done
 fi
 
 root=$work/root

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tests/support/CgiRun.h"
 #include "server/pages/ErrorPages.h"
+#include "tests/support/CgiRun.h"
 
 namespace glossix::test {
 namespace {

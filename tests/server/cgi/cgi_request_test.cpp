@@ -7,27 +7,12 @@
 #include <vector>
 
 #include "server/cgi/CGIRequest.h"
+#include "tests/support/PieceReader.h"
 
 namespace glossix::web {
 namespace {
 
 using Vars = std::vector<std::pair<std::string, std::string>>;
-
-// A byte source over `input` that counts how many bytes were taken from it,
-// handing them out in pieces of at most `piece` bytes like a pipe would.
-struct CountingInput {
-  std::string input;
-  size_t piece = 7;
-  size_t taken = 0;
-  ByteReader Reader() {
-    return [this](char* buffer, size_t n) {
-      size_t k = std::min({n, piece, input.size() - taken});
-      input.copy(buffer, k, taken);
-      taken += k;
-      return k;
-    };
-  }
-};
 
 TEST(CgiRequest, VariablesByIndexWithFallbackAndCaseInsensitiveNames) {
   TCGIRequest request(CgiEnvironment(Vars{{"path_info", "/soap/x"},
@@ -96,11 +81,11 @@ TEST(CgiRequest, BodyIsReadUpToTheContentLengthAndNeverBeyond) {
     SCOPED_TRACE(c.name);
     Vars vars;
     if (c.contentLength) vars.emplace_back("CONTENT_LENGTH", c.contentLength);
-    CountingInput in{c.input};
+    test::PieceReader in(c.input, 7);
     TCGIRequest request(CgiEnvironment(vars), in.Reader());
     EXPECT_EQ(request.Content(), c.body);
     EXPECT_EQ(request.GetStringVariable(rvContent), c.body);
-    EXPECT_EQ(in.taken, c.taken);
+    EXPECT_EQ(in.Taken(), c.taken);
   }
 }
 

@@ -6,8 +6,8 @@
 
 #include <regex>
 
-#include "tests/support/CgiRun.h"
 #include "contract/xml/XmlDocument.h"
+#include "tests/support/CgiRun.h"
 
 namespace glossix {
 namespace {

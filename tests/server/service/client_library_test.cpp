@@ -3,8 +3,8 @@
 // process has loaded the real library.
 #include <gtest/gtest.h>
 
-#include "tests/server/service/ServiceTestEnv.h"
 #include "server/service/GlossixService.h"
+#include "tests/server/service/ServiceTestEnv.h"
 
 namespace glossix::test {
 namespace {

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "contract/CodePage.h"
-#include "tests/server/service/ServiceTestEnv.h"
 #include "server/service/GlossixService.h"
 #include "server/service/OperationLog.h"
+#include "tests/server/service/ServiceTestEnv.h"
 
 namespace glossix::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <set>
 #include <thread>
 
-#include "tests/server/service/ServiceTestEnv.h"
 #include "server/service/GlossixService.h"
+#include "tests/server/service/ServiceTestEnv.h"
 #include "tests/support/CgiRun.h"
 
 namespace glossix::test {

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "contract/CodePage.h"
-#include "tests/server/service/ServiceTestEnv.h"
 #include "server/service/GlossixService.h"
+#include "tests/server/service/ServiceTestEnv.h"
 
 namespace glossix::test {
 namespace {

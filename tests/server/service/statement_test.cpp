@@ -2,13 +2,16 @@
 // back, binding, rows and columns, rows affected, the one transaction, the
 // SQL dialect and the database's error texts. Runs on databases of its own.
 #include <gtest/gtest.h>
+#include <ibase.h>
 
-#include "tests/server/service/ServiceTestEnv.h"
+#include <functional>
+
 #include "server/service/FbDatabase.h"
 #include "server/service/FbError.h"
 #include "server/service/FbQuery.h"
 #include "server/service/FbTransaction.h"
 #include "server/service/SqlMarkers.h"
+#include "tests/server/service/ServiceTestEnv.h"
 
 namespace glossix::test {
 namespace {
@@ -185,6 +188,35 @@ TEST_F(Statements, OneTransactionSeesItsWritesAndIsCommittedOnlyAtDisconnect) {
   EXPECT_EQ(Count(" where a = 21"), 1);
 }
 
+// The error code tells kinds of failure apart; the message stays the database's.
+TEST_F(Statements, ADatabaseErrorCarriesTheDatabasesErrorCode) {
+  auto codeOf = [](const std::function<void()>& action) -> int64_t {
+    try {
+      action();
+    } catch (const EDatabaseError& e) {
+      return e.ErrorCode();
+    }
+    return 0;
+  };
+  EXPECT_EQ(codeOf([&] {
+              query_->SetText({"insert into t (a, b) values (1, 'again')"});
+              query_->ExecSQL();
+            }),
+            isc_unique_key_violation);
+  EXPECT_EQ(codeOf([&] {
+              query_->SetText({"select * from nosuch"});
+              query_->Open();
+            }),
+            isc_dsql_error);
+  EXPECT_EQ(codeOf([&] {
+              TFbDatabase missing(EmbeddedSettings(dir_.Path() + "/unused.log").clientLibrary);
+              missing.SetDatabaseName(dir_.Path() + "/missing.fdb");
+              missing.SetCredentials("SYSDBA", "");
+              missing.Connect();
+            }),
+            isc_io_error);
+}
+
 TEST_F(Statements, ADatabaseErrorCarriesTheLibraryLines) {
   query_->SetText({"select * from nosuch"});
   try {
@@ -192,6 +224,7 @@ TEST_F(Statements, ADatabaseErrorCarriesTheLibraryLines) {
     FAIL() << "no error";
   } catch (const EDatabaseError& e) {
     EXPECT_STREQ(e.what(), "Dynamic SQL Error\r\nSQL error code = -204\r\nTable unknown\r\nNOSUCH\r\nAt line 1, column 15");
+    EXPECT_EQ(e.ErrorCode(), isc_dsql_error);
   }
   // A failed preparation leaves no statement behind and the query usable.
   for (int i = 0; i < 50; ++i) {

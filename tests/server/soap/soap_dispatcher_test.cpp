@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "contract/GlossixServiceIntf.h"
-#include "server/service/GlossixServiceImpl.h"
 #include "contract/soap/OPToSoapDomConvert.h"
 #include "contract/soap/SoapFault.h"
+#include "server/cgi/WebModule.h"
+#include "server/service/GlossixServiceImpl.h"
 #include "server/soap/MimeMultipart.h"
 #include "server/soap/SOAPDispatcher.h"
-#include "server/cgi/WebModule.h"
 
 namespace glossix::web {
 namespace {

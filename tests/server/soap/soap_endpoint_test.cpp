@@ -10,9 +10,9 @@
 
 #include "contract/soap/OPToSoapDomConvert.h"
 #include "contract/soap/SoapFault.h"
+#include "contract/xml/XmlDocument.h"
 #include "tests/support/CgiRun.h"
 #include "tests/support/TestEnv.h"
-#include "contract/xml/XmlDocument.h"
 
 namespace glossix::test {
 namespace {
@@ -145,7 +145,8 @@ TEST(SoapEndpoint, RequestStreamFollowsTheContentLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CgiEnv extra;
+    // No size limit here: the announced length reaches the endpoint.
+    CgiEnv extra = {{"GLOSSIX_MAX_REQUEST_SIZE", "0"}};
     if (c.contentLength) extra["CONTENT_LENGTH"] = c.contentLength;
     CgiEnv env = {{"REQUEST_METHOD", "POST"}, {"SERVER_PROTOCOL", "HTTP/1.1"},
                   {"PATH_INFO", "/soap/IGlossixService"}, {"HTTP_SOAPACTION", kAction}};

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/CgiRun.h"
 #include "contract/xml/XmlDocument.h"
+#include "tests/support/CgiRun.h"
 
 namespace glossix {
 namespace {

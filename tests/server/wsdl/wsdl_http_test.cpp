@@ -5,8 +5,8 @@
 
 #include <curl/curl.h>
 
-#include "tests/support/TestEnv.h"
 #include "contract/xml/XmlDocument.h"
+#include "tests/support/TestEnv.h"
 
 namespace glossix {
 namespace {

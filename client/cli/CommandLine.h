@@ -1,0 +1,42 @@
+// The glossix command line: the subcommands, their arguments and options, and
+// the help texts, parsed with CLI11 into an Invocation. Kept apart from the
+// service so that parsing is tested without one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "client/cli/TableFile.h"
+
+namespace glossix::cli {
+
+enum class Command { kGroups, kAddGroup, kRenameGroup, kList, kGet, kAdd, kModify, kDelete, kExport, kImport };
+
+struct Invocation {
+  Command command = Command::kGroups;
+  std::string endpoint;              // empty: GLOSSIX_ENDPOINT, else the client's default
+  std::optional<int32_t> id;         // ID arguments and add --id
+  std::optional<std::string> group;  // --group: a name or a number
+  std::string lang;                  // "HU", "EN", or empty (list: all)
+  std::string text;                  // NAME or TEXT, UTF-8 as given
+  std::optional<TableFormat> format;
+  std::string file;                  // import FILE ("-": standard input); export -o ("" or "-": standard output)
+  bool update = false;
+  bool createGroups = false;
+  int jobs = 1;
+};
+
+struct ParseOutcome {
+  std::optional<Invocation> invocation;  // none: leave with `exitStatus`
+  int exitStatus = 0;
+};
+
+// Parses `args` (without the program name). --help anywhere prints that
+// command's help on `out` and leaves with 0; a usage error prints one line on
+// `err` ("glossix: ...") and leaves with kExitUsage.
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace glossix::cli

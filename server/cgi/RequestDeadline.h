@@ -1,0 +1,34 @@
+// The deadline of one request. A request that is still running when it
+// passes ends its process at once: a line on standard error, nothing more to
+// the client, _exit. A call stuck inside the database engine (on a lock that
+// a killed process left held) cannot be interrupted any other way, and a
+// process that ends lets the engine rebuild its lock table once no process
+// holds it. A timer thread, not a signal, so it meets no other SIGALRM user.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace glossix::web {
+
+// Exit status of a process ended by its request deadline (as timeout(1) uses).
+constexpr int kDeadlineExitStatus = 124;
+
+class RequestDeadline {
+ public:
+  // Arms the deadline `seconds` from now; 0 or less arms nothing.
+  explicit RequestDeadline(long long seconds);
+  // Disarms it: the request ended in time.
+  ~RequestDeadline();
+  RequestDeadline(const RequestDeadline&) = delete;
+  RequestDeadline& operator=(const RequestDeadline&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::thread timer_;
+};
+
+}  // namespace glossix::web

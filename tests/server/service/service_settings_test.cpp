@@ -1,0 +1,58 @@
+// The limits among the server's settings: whole numbers from the settings
+// file, overridden by their environment variables, with defaults that fit the
+// service; a value that is no number keeps the default and is reported.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "server/service/ServiceSettings.h"
+
+namespace glossix::test {
+namespace {
+
+using service::ServiceSettings;
+
+TEST(SettingsLimits, DefaultsFileValuesAndOverrides) {
+  const char* variables[] = {"GLOSSIX_SETTINGS", "GLOSSIX_LOG_LOCK_TIMEOUT", "GLOSSIX_REQUEST_TIMEOUT",
+                             "GLOSSIX_MAX_REQUEST_SIZE"};
+  for (const char* v : variables) unsetenv(v);
+  ServiceSettings defaults = service::LoadServiceSettings();
+  EXPECT_EQ(defaults.logLockTimeout, 10);
+  EXPECT_EQ(defaults.requestTimeout, 30);
+  EXPECT_EQ(defaults.maxRequestSize, 1048576);
+  EXPECT_EQ(defaults.problem, "");
+
+  struct Case {
+    const char* name;
+    const char* text;
+    long long lockTimeout, requestTimeout, maxRequestSize;
+    std::string problem;
+  } cases[] = {
+      {"values", "LogLockTimeout=2\nRequestTimeout = 0\r\nMaxRequestSize= 4096 \n", 2, 0, 4096, ""},
+      {"no number", "RequestTimeout=30s\nMaxRequestSize=1\n", 10, 30, 1, "Invalid value \"30s\" for RequestTimeout"},
+      {"negative", "LogLockTimeout=-1\n", 10, 30, 1048576, "Invalid value \"-1\" for LogLockTimeout"},
+      {"empty", "MaxRequestSize=\n", 10, 30, 1048576, "Invalid value \"\" for MaxRequestSize"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceSettings s;
+    service::ApplySettingsText(c.text, s);
+    EXPECT_EQ(s.logLockTimeout, c.lockTimeout);
+    EXPECT_EQ(s.requestTimeout, c.requestTimeout);
+    EXPECT_EQ(s.maxRequestSize, c.maxRequestSize);
+    EXPECT_EQ(s.problem, c.problem);
+  }
+
+  setenv("GLOSSIX_LOG_LOCK_TIMEOUT", "1", 1);
+  setenv("GLOSSIX_REQUEST_TIMEOUT", "5", 1);
+  setenv("GLOSSIX_MAX_REQUEST_SIZE", "100", 1);
+  ServiceSettings overridden = service::LoadServiceSettings();
+  EXPECT_EQ(overridden.logLockTimeout, 1);
+  EXPECT_EQ(overridden.requestTimeout, 5);
+  EXPECT_EQ(overridden.maxRequestSize, 100);
+  for (const char* v : variables) unsetenv(v);
+}
+
+}  // namespace
+}  // namespace glossix::test
