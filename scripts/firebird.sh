@@ -7,8 +7,13 @@
 #     alone, and DIR/lock, its lock folder.
 #     Every process that opens a database under DIR must use both (FIREBIRD,
 #     FIREBIRD_LOCK): two lock folders on one file can corrupt it.
+#   make_firebird_config ROOT
+#     makes only the configuration root ROOT (what make_firebird_root puts in
+#     DIR/root); glossix-server-setup uses it for the installed layout.
 #   create_dictionary_database DIR FILE [schema-only]
 #     creates FILE with the schema and, unless schema-only, the sample data.
+#   dictionary_database_sql FILE [schema-only]
+#     prints the isql-fb input that create_dictionary_database runs.
 #   use_async_writes DIR FILE
 #     turns forced writes off for FILE: commits no longer wait for the disk.
 #     For test databases only, whose contents need not survive a crash.
@@ -26,14 +31,20 @@ firebird_home() {
 }
 
 make_firebird_root() {
-  local dir=$1 home
+  local dir=$1
+  mkdir -p "$dir/lock"
+  make_firebird_config "$dir/root"
+}
+
+make_firebird_config() {
+  local root=$1 home
   home=$(firebird_home)
-  mkdir -p "$dir/root" "$dir/lock"
+  mkdir -p "$root"
   # Plain file names go to the embedded engine only, never through the local
   # server (Loopback); names with a host prefix still reach a server (Remote).
-  printf 'ServerMode = Classic\nProviders = Remote, Engine12\n' > "$dir/root/firebird.conf"
-  ln -sfn "$home/intl" "$dir/root/intl"
-  ln -sfn "$home/plugins.conf" "$dir/root/plugins.conf"
+  printf 'ServerMode = Classic\nProviders = Remote, Engine12\n' > "$root/firebird.conf"
+  ln -sfn "$home/intl" "$root/intl"
+  ln -sfn "$home/plugins.conf" "$root/plugins.conf"
 }
 
 # isql-fb with the embedded engine of DIR's root and lock folder.
@@ -48,11 +59,14 @@ sql_literal() { printf "'%s'" "${1//\'/\'\'}"; }
 
 create_dictionary_database() {
   local dir=$1 file=$2 mode=${3:-}
-  local input
-  input="create database $(sql_literal "$file") user 'SYSDBA' page_size 8192 default character set UTF8;"$'\n'
-  input+=$(cat "$firebird_script_dir/schema.sql")$'\n'
-  [[ "$mode" == schema-only ]] || input+=$(cat "$firebird_script_dir/sample-data.sql")$'\n'
-  printf '%s' "$input" | embedded_isql "$dir"
+  dictionary_database_sql "$file" "$mode" | embedded_isql "$dir"
+}
+
+dictionary_database_sql() {
+  local file=$1 mode=${2:-}
+  echo "create database $(sql_literal "$file") user 'SYSDBA' page_size 8192 default character set UTF8;"
+  cat "$firebird_script_dir/schema.sql"
+  [[ "$mode" == schema-only ]] || cat "$firebird_script_dir/sample-data.sql"
 }
 
 use_async_writes() {

@@ -57,8 +57,17 @@ void TGlossixService::LogException(const std::exception& error) { WriteLog(error
 void TGlossixService::LogQuery() { WriteLog("new query: " + FQuery->Text()); }
 
 void TGlossixService::OpenConnection() {
+  if (!settings_.problem.empty()) {
+    // Settings that could not be used may not say where the log belongs: a
+    // log that cannot be written must not hide why the call fails.
+    try {
+      WriteLog("create connection...");
+      if (!settings_.logFileFromEnvironment) WriteLog(settings_.problem);
+    } catch (const std::exception&) {
+    }
+    throw Exception(settings_.problem);
+  }
   WriteLog("create connection...");
-  if (!settings_.problem.empty()) throw Exception(settings_.problem);
   ExportFirebirdEnvironment(settings_);
   FDatabase = std::make_unique<TFbDatabase>(settings_.clientLibrary);
   FQuery = std::make_unique<TFbQuery>(*FDatabase);

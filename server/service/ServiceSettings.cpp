@@ -1,10 +1,12 @@
 #include "server/service/ServiceSettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "contract/TextUtil.h"
 
@@ -47,9 +49,39 @@ void SetLimit(ServiceSettings& settings, std::string_view key, std::string_view 
   }
 }
 
-void Override(std::string& value, const char* variable) {
+bool Override(std::string& value, const char* variable) {
   const char* text = std::getenv(variable);
-  if (text && *text) value = text;
+  if (!text || !*text) return false;
+  value = text;
+  return true;
+}
+
+// The whole file at `path`; false with errno set when it cannot be read
+// (a folder reads as EISDIR rather than as an empty file).
+bool ReadWholeFile(const char* path, std::string& text) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0;
+  if (ok && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    ok = false;
+  }
+  char buffer[4096];
+  while (ok) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ok = false;
+    }
+  }
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return ok;
 }
 
 void OverrideLimit(ServiceSettings& settings, std::string_view key, const char* variable) {
@@ -84,11 +116,9 @@ ServiceSettings LoadServiceSettings() {
   ServiceSettings settings;
   const char* file = std::getenv("GLOSSIX_SETTINGS");
   if (file && *file) {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-      std::ostringstream text;
-      text << in.rdbuf();
-      ApplySettingsText(text.str(), settings);
+    std::string text;
+    if (ReadWholeFile(file, text)) {
+      ApplySettingsText(text, settings);
     } else {
       settings.problem = std::string("Cannot read settings file \"") + file + "\". " + std::strerror(errno);
     }
@@ -96,7 +126,7 @@ ServiceSettings LoadServiceSettings() {
   Override(settings.databaseName, "GLOSSIX_DATABASE");
   Override(settings.userName, "GLOSSIX_USER");
   Override(settings.password, "GLOSSIX_PASSWORD");
-  Override(settings.logFile, "GLOSSIX_LOG");
+  settings.logFileFromEnvironment = Override(settings.logFile, "GLOSSIX_LOG");
   Override(settings.clientLibrary, "GLOSSIX_CLIENT_LIBRARY");
   OverrideLimit(settings, "LogLockTimeout", "GLOSSIX_LOG_LOCK_TIMEOUT");
   OverrideLimit(settings, "RequestTimeout", "GLOSSIX_REQUEST_TIMEOUT");

@@ -18,8 +18,10 @@ struct ServiceSettings {
   std::string clientLibrary = "libfbclient.so.2";  // ClientLibrary / GLOSSIX_CLIENT_LIBRARY
   std::string firebirdRoot;                      // FirebirdRoot, exported as FIREBIRD
   std::string firebirdLock;                      // FirebirdLock, exported as FIREBIRD_LOCK
-  // Set when GLOSSIX_SETTINGS names a file that cannot be read or a limit
-  // that is no number; the service reports it when it opens its connection.
+  // Set when GLOSSIX_SETTINGS names a file that cannot be read ("Cannot read
+  // settings file "<path>". <reason>") or a limit that is no number. Every
+  // call fails with it before the connection is made, also when the log
+  // cannot be written; the log gets it too unless GLOSSIX_LOG named the log.
   std::string problem;
   // Seconds an entry of the operation log waits for another process to
   // release the log (LogLockTimeout / GLOSSIX_LOG_LOCK_TIMEOUT).
@@ -30,6 +32,7 @@ struct ServiceSettings {
   // The largest request body in bytes; a longer one is refused unread; 0 for
   // no limit (MaxRequestSize / GLOSSIX_MAX_REQUEST_SIZE).
   long long maxRequestSize = 1048576;
+  bool logFileFromEnvironment = false;  // GLOSSIX_LOG named the log
 };
 
 // Applies KEY=VALUE lines to `settings`. Blank lines and lines starting with
@@ -40,6 +43,8 @@ void ApplySettingsText(std::string_view text, ServiceSettings& settings);
 
 // The settings of this process: defaults, then the GLOSSIX_SETTINGS file when
 // the variable is set, then the GLOSSIX_* overrides that are set and not empty.
+// A settings file that cannot be read (missing, not readable by this
+// process's user, a folder) leaves its reason in `problem`.
 ServiceSettings LoadServiceSettings();
 
 // Puts FirebirdRoot and FirebirdLock into the environment as FIREBIRD and

@@ -1,0 +1,311 @@
+#!/usr/bin/env bash
+# The Debian packages as an operator gets them: their control data, files,
+# modes and owners; then the server package unpacked into a throw-away root,
+# made ready by its glossix-server-setup pointed at that root, and served
+# through the configuration files it installs by Apache and by lighttpd on
+# 127.0.0.1 (as www-data when this runs as root), answering getGroups and
+# addExpression. Changes nothing outside its own temporary folder.
+#   package_test.sh PACKAGE_DIR [no-client]
+set -uo pipefail
+packages=$1
+with_client=1
+[[ "${2:-}" == no-client ]] && with_client=0
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+apache_modules=/usr/lib/apache2/modules
+
+passed=0 failed=0
+pass() { passed=$((passed + 1)); }
+fail() { echo "FAILED: $*"; failed=$((failed + 1)); }
+# expect NAME ACTUAL EXPECTED
+expect() {
+  if [[ "$2" == "$3" ]]; then pass; else fail "$1"$'\n'"  expected: $3"$'\n'"  actual:   $2"; fi
+}
+# expect_in NAME TEXT PART: TEXT contains PART
+expect_in() {
+  if [[ "$2" == *"$3"* ]]; then pass; else fail "$1: no \"$3\" in"$'\n'"$2"; fi
+}
+
+work=$(mktemp -d /tmp/glossix-package-test.XXXXXX)
+chmod 755 "$work"
+cleanup() {
+  stop_pid "$work/apache/httpd.pid" apache2
+  stop_pid "$work/lighttpd/lighttpd.pid" lighttpd
+  rm -rf "$work"
+}
+# Stops the server whose pid file is $1 when the process is a $2.
+stop_pid() {
+  local pid i
+  pid=$(cat "$1" 2>/dev/null) || return 0
+  [[ -n "$pid" && "$(cat "/proc/$pid/comm" 2>/dev/null)" == "$2" ]] || return 0
+  kill -TERM "$pid" 2>/dev/null
+  for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+}
+trap cleanup EXIT
+
+if [[ $(id -u) -eq 0 ]]; then
+  web_user=www-data
+  as_web_user=(setpriv --reuid=www-data --regid=www-data --init-groups)
+else
+  web_user=$(id -un)
+  as_web_user=()
+fi
+web_group=$(id -gn "$web_user")
+
+server_deb=$(ls "$packages"/glossix-server_*.deb 2>/dev/null | head -n 1)
+client_deb=$(ls "$packages"/glossix-client_*.deb 2>/dev/null | head -n 1)
+[[ -f "$server_deb" ]] || { echo "no glossix-server package in $packages"; exit 1; }
+
+# --- Control data ----------------------------------------------------------------
+depends=$(dpkg-deb -f "$server_deb" Depends)
+for package in libfbclient2 firebird3.0-server-core firebird3.0-utils libxml2 libc6 libstdc++6; do
+  expect_in "glossix-server depends on $package" "$depends" "$package"
+done
+expect_in "glossix-server recommends a web server" "$(dpkg-deb -f "$server_deb" Recommends)" "apache2 | lighttpd"
+expect "conffiles of glossix-server" "$(dpkg-deb --info "$server_deb" conffiles)" \
+  "/etc/glossix/glossix.conf
+/etc/apache2/conf-available/glossix.conf
+/etc/lighttpd/conf-available/50-glossix.conf"
+mkdir "$work/control"
+dpkg-deb --control "$server_deb" "$work/control"
+for script in postinst postrm; do
+  expect "$script is executable" "$(stat -c %a "$work/control/$script")" 755
+  sh -n "$work/control/$script" && pass || fail "$script is not valid sh"
+done
+
+# --- Files, modes and owners -----------------------------------------------------------
+# "mode owner path" of every file and link; folders left out.
+listing() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3; }
+expect "files of glossix-server" "$(listing "$server_deb")" \
+  "-rw-r--r-- root/root ./etc/apache2/conf-available/glossix.conf
+-rw-r----- root/root ./etc/glossix/glossix.conf
+-rw-r--r-- root/root ./etc/lighttpd/conf-available/50-glossix.conf
+-rwxr-xr-x root/root ./usr/lib/cgi-bin/glossixServer.cgi
+-rw-r--r-- root/root ./usr/lib/glossix/firebird/firebird.conf
+lrwxrwxrwx root/root ./usr/lib/glossix/firebird/intl
+lrwxrwxrwx root/root ./usr/lib/glossix/firebird/plugins.conf
+-rwxr-xr-x root/root ./usr/sbin/glossix-server-setup
+-rw-r--r-- root/root ./usr/share/doc/glossix-server/copyright
+-rw-r--r-- root/root ./usr/share/glossix/firebird.sh
+-rw-r--r-- root/root ./usr/share/glossix/glossix.conf
+-rw-r--r-- root/root ./usr/share/glossix/sample-data.sql
+-rw-r--r-- root/root ./usr/share/glossix/schema.sql"
+if [[ $with_client -eq 1 ]]; then
+  [[ -f "$client_deb" ]] || fail "no glossix-client package in $packages"
+  expect "files of glossix-client" "$(listing "$client_deb")" \
+    "-rwxr-xr-x root/root ./usr/bin/glossix
+-rwxr-xr-x root/root ./usr/bin/glossixClient
+-rw-r--r-- root/root ./usr/share/applications/glossix-client.desktop
+-rw-r--r-- root/root ./usr/share/doc/glossix-client/copyright
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/glossix.svg"
+  client_depends=$(dpkg-deb -f "$client_deb" Depends)
+  for package in libqt6widgets6 libcurl4 libxml2 qt6-qpa-plugins; do
+    expect_in "glossix-client depends on $package" "$client_depends" "$package"
+  done
+  mkdir "$work/client"
+  dpkg-deb -x "$client_deb" "$work/client"
+  desktop=$work/client/usr/share/applications/glossix-client.desktop
+  expect "the desktop entry starts the client" "$(sed -n 's/^Exec=//p' "$desktop")" glossixClient
+  expect "the desktop entry names the icon" "$(sed -n 's/^Icon=//p' "$desktop")" glossix
+  for program in glossix glossixClient; do
+    readelf -S "$work/client/usr/bin/$program" | grep -q debug_info && fail "$program is not stripped" || pass
+  done
+fi
+
+root=$work/root
+mkdir "$root"
+dpkg-deb -x "$server_deb" "$root"
+cmp -s "$root/etc/apache2/conf-available/glossix.conf" "$source_dir/scripts/apache/glossix.conf" &&
+  pass || fail "the Apache configuration is not scripts/apache/glossix.conf as it stands"
+readelf -S "$root/usr/lib/cgi-bin/glossixServer.cgi" | grep -q debug_info &&
+  fail "glossixServer.cgi is not stripped" || pass
+
+# --- glossix-server-setup in the throw-away root ----------------------------------
+setup=("$root/usr/sbin/glossix-server-setup" --root "$root" --user "$web_user")
+out=$("${setup[@]}" --sample-data 2>&1)
+expect "setup exit status" "$?" 0
+expect_in "setup makes the database" "$out" "made $root/var/lib/glossix/glossix.fdb with the schema and the sample data"
+expect_in "setup says nothing is wrong" "$out" "glossix-server-setup: nothing is wrong"
+
+# "owner:group mode" of what the setup (and so the package's postinst) makes.
+log_group=$web_group
+[[ $(id -u) -eq 0 ]] && getent group adm >/dev/null && log_group=adm
+settings_owner=root
+[[ $(id -u) -eq 0 ]] || settings_owner=$web_user
+while read -r path expected; do
+  expect "owner and mode of $path" "$(stat -c '%U:%G %a' "$root$path" 2>&1)" "$expected"
+done <<EOF
+/etc/glossix/glossix.conf $settings_owner:$web_group 640
+/var/lib/glossix $web_user:$web_group 750
+/var/lib/glossix/glossix.fdb $web_user:$web_group 660
+/var/lib/glossix/lock $web_user:$web_group 770
+/var/log/glossix $web_user:$log_group 2750
+EOF
+# The package's Firebird root is the one the run command and the tests use.
+source "$source_dir/scripts/firebird.sh"
+make_firebird_root "$work/firebird"
+expect "the package's firebird.conf" "$(cat "$root/usr/lib/glossix/firebird/firebird.conf")" \
+  "$(cat "$work/firebird/root/firebird.conf")"
+for link in intl plugins.conf; do
+  expect "the package's Firebird root links $link" "$(readlink "$root/usr/lib/glossix/firebird/$link")" \
+    "$(readlink "$work/firebird/root/$link")"
+done
+
+out=$("${setup[@]}" 2>&1)
+expect "a second setup changes nothing" "$out" \
+  "no web server serves Glossix yet: a2enconf glossix && a2enmod cgi (Apache) or lighty-enable-mod glossix (lighttpd)
+glossix-server-setup: nothing is wrong"
+
+# A settings file and a database that the web server's user cannot use:
+# --check says so, one line each, and the setup puts both right.
+settings_file=$root/etc/glossix/glossix.conf
+database=$root/var/lib/glossix/glossix.fdb
+if [[ $(id -u) -eq 0 ]]; then
+  chmod 0600 "$settings_file"
+  chown root:root "$database"
+  chmod 0640 "$database"
+else
+  chmod 0200 "$settings_file"
+  chmod 0440 "$database"
+fi
+out=$("${setup[@]}" --check 2>&1)
+expect "check exit status with an unreadable settings file" "$?" 1
+expect_in "check names the settings file" "$out" "problem: $web_user cannot read $settings_file ("
+if [[ $(id -u) -eq 0 ]]; then
+  expect "check reports each problem on one line" "$(grep -c '^problem: ' <<<"$out")" 2
+  expect_in "check names the database" "$out" "problem: $web_user cannot read and write $database ("
+  expect_in "check counts the problems" "$out" "glossix-server-setup: 2 problems"
+else
+  # As the web server's user itself, the setup cannot read the settings
+  # either, and stops there.
+  expect_in "check counts the problems" "$out" "glossix-server-setup: 1 problem"
+fi
+out=$("${setup[@]}" 2>&1)
+expect "setup puts them right" "$?" 0
+expect "setup restores the settings file's mode" "$(stat -c %a "$settings_file")" 640
+expect "setup gives the database back" "$(stat -c '%U %a' "$database")" "$web_user 660"
+
+# --- Serving the installed layout -----------------------------------------------------
+# The installed files name Debian's paths; pointed into the root here, as
+# the web server tests point scripts/apache/glossix.conf at their folders.
+for file in etc/glossix/glossix.conf etc/apache2/conf-available/glossix.conf \
+            etc/lighttpd/conf-available/50-glossix.conf; do
+  sed -i -e "s|/etc/glossix/|$root/etc/glossix/|g" -e "s|/var/lib/glossix/|$root/var/lib/glossix/|g" \
+    -e "s|/var/log/glossix/|$root/var/log/glossix/|g" -e "s|/usr/lib/cgi-bin|$root/usr/lib/cgi-bin|g" \
+    "$root/$file"
+done
+# The same settings, readable by root alone: the program must say so.
+unreadable=$work/unreadable.conf
+cp "$root/etc/glossix/glossix.conf" "$unreadable"
+chmod 0600 "$unreadable"
+[[ $(id -u) -eq 0 ]] || chmod 0200 "$unreadable"
+
+namespace=urn:GlossixServiceIntf-IGlossixService
+envelope() {
+  printf '%s' "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><SOAP-ENV:Body><NS1:$1 xmlns:NS1=\"$namespace\">${2:-}</NS1:$1></SOAP-ENV:Body></SOAP-ENV:Envelope>"
+}
+# call URL OPERATION [ARGUMENTS]: the status code, a line break, the body.
+call() {
+  curl -sS --max-time 20 -o "$work/body" -w '%{http_code}\n' -H 'Content-Type: text/xml' \
+    -H "SOAPAction: \"$namespace#$2\"" --data-binary "$(envelope "$2" "${3:-}")" \
+    "$1/soap/IGlossixService" 2>&1
+  cat "$work/body" 2>/dev/null
+}
+# Answers getGroups and addExpression at URL, as server NAME.
+check_service() {
+  local name=$1 url=$2 out
+  out=$(call "$url" getGroups)
+  expect_in "$name: getGroups answers" "$out" "200"$'\n'
+  # Text travels one byte per character: the UTF-8 bytes of "Állatok" as ISO 8859-1.
+  expect_in "$name: getGroups lists the sample groups" "$out" \
+    "<group xsi:type=\"xsd:string\">$(printf 'Állatok' | iconv -f ISO-8859-1 -t UTF-8)</group>"
+  out=$(call "$url" addExpression '<id xsi:type="xsd:int">-1</id><lang xsi:type="xsd:string">EN</lang><gid xsi:type="xsd:int">1</gid><expression xsi:type="xsd:string">'"$name"' package</expression>')
+  expect_in "$name: addExpression answers" "$out" "200"$'\n'
+  expect_in "$name: addExpression returns the expression" "$out" ">$name package</value>"
+}
+
+free_port() { echo $(( 20000 + (RANDOM % 20000) )); }
+# Waits for the pid file $1 (5 s).
+wait_pid_file() {
+  local i
+  for i in $(seq 1 50); do [[ -s "$1" ]] && return 0; sleep 0.1; done
+  return 1
+}
+
+# Apache: the private httpd of the tests, including the installed glossix.conf;
+# a second ScriptAlias gives the program the unreadable settings file.
+apache=$work/apache
+mkdir -p "$apache/htdocs" "$apache/run"
+cp "$root/etc/apache2/conf-available/glossix.conf" "$apache/glossix.conf"
+cat >> "$apache/glossix.conf" <<EOF
+ScriptAlias /unreadable-cgi/ $root/usr/lib/cgi-bin/
+<Location "/unreadable-cgi/">
+    SetEnv GLOSSIX_SETTINGS $unreadable
+    SetEnv GLOSSIX_LOG $work/fallback.log
+</Location>
+EOF
+[[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$apache"
+apache_started=0
+for attempt in $(seq 1 20); do
+  port=$(free_port)
+  sed -e "s|@STATE_DIR@|$apache|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
+    "$source_dir/scripts/apache/httpd.conf.in" > "$apache/httpd.conf"
+  if "${as_web_user[@]}" /usr/sbin/apache2 -f "$apache/httpd.conf" -k start 2>>"$work/apache-start.log" &&
+     wait_pid_file "$apache/httpd.pid"; then
+    apache_started=1
+    break
+  fi
+done
+if [[ $apache_started -eq 1 ]]; then
+  pass
+  check_service Apache "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
+  out=$(call "http://127.0.0.1:$port/unreadable-cgi/glossixServer.cgi" getGroups)
+  expect_in "Apache: an unreadable settings file is named in the fault" "$out" \
+    "<faultstring>Cannot read settings file \"$unreadable\". Permission denied</faultstring>"
+else
+  fail "Apache did not start: $(cat "$work/apache-start.log" "$apache/error.log" 2>/dev/null)"
+fi
+
+# lighttpd: Debian's cgi and setenv modules, as lighty-enable-mod glossix
+# enables them, and the installed 50-glossix.conf.
+lighttpd=$work/lighttpd
+mkdir -p "$lighttpd/htdocs"
+for module in 05-setenv 10-cgi; do
+  sed "s|/usr/lib/cgi-bin|$root/usr/lib/cgi-bin|g" "/etc/lighttpd/conf-available/$module.conf" \
+    > "$lighttpd/$module.conf"
+done
+cp "$root/etc/lighttpd/conf-available/50-glossix.conf" "$lighttpd/50-glossix.conf"
+[[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$lighttpd"
+lighttpd_started=0
+for attempt in $(seq 1 20); do
+  port=$(free_port)
+  cat > "$lighttpd/lighttpd.conf" <<EOF
+server.document-root = "$lighttpd/htdocs"
+server.bind          = "127.0.0.1"
+server.port          = $port
+server.errorlog      = "$lighttpd/error.log"
+server.pid-file      = "$lighttpd/lighttpd.pid"
+server.modules       = ("mod_alias")
+include "$lighttpd/05-setenv.conf"
+include "$lighttpd/10-cgi.conf"
+include "$lighttpd/50-glossix.conf"
+EOF
+  if "${as_web_user[@]}" /usr/sbin/lighttpd -f "$lighttpd/lighttpd.conf" 2>>"$work/lighttpd-start.log" &&
+     wait_pid_file "$lighttpd/lighttpd.pid"; then
+    lighttpd_started=1
+    break
+  fi
+done
+if [[ $lighttpd_started -eq 1 ]]; then
+  pass
+  check_service lighttpd "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
+else
+  fail "lighttpd did not start: $(cat "$work/lighttpd-start.log" "$lighttpd/error.log" 2>/dev/null)"
+fi
+
+# Both servers wrote the operation log where the settings put it.
+log=$root/var/log/glossix/glossix.log
+expect "the log is the web server user's" "$(stat -c '%U:%G' "$log" 2>&1)" "$web_user:$log_group"
+expect "both servers' four calls are in the log" "$(grep -c '^connected\.' "$log" 2>/dev/null)" 4
+
+echo "package test: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]
