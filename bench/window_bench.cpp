@@ -65,7 +65,7 @@ class BenchDialogs : public IDialogs {
  public:
   void ShowMessage(std::u16string_view) override {}
   bool Confirm(std::u16string_view) override { return true; }
-  bool EditGroups(IGlossixService&) override { return false; }
+  bool EditGroups(glossix::client::IGlossixService&) override { return false; }
   void ShowError(std::u16string_view text) override {
     std::fprintf(stderr, "error box: %s\n", QString::fromStdU16String(std::u16string(text)).toUtf8().constData());
     failed = true;
