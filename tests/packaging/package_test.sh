@@ -265,6 +265,26 @@ else
   fail "Apache did not start: $(cat "$work/apache-start.log" "$apache/error.log" 2>/dev/null)"
 fi
 
+# The installed glossix.conf also loads under Debian's default Apache modules:
+# a threaded MPM with mod_cgid instead of prefork with mod_cgi.
+cat > "$work/apache-event.conf" <<EOF
+ServerRoot "$apache"
+ServerName 127.0.0.1
+Listen 127.0.0.1:80
+PidFile "$apache/event.pid"
+ErrorLog "$apache/event-error.log"
+DefaultRuntimeDir "$apache/run"
+LoadModule mpm_event_module $apache_modules/mod_mpm_event.so
+LoadModule authz_core_module $apache_modules/mod_authz_core.so
+LoadModule alias_module $apache_modules/mod_alias.so
+LoadModule cgid_module $apache_modules/mod_cgid.so
+LoadModule env_module $apache_modules/mod_env.so
+LoadModule reqtimeout_module $apache_modules/mod_reqtimeout.so
+Include "$root/etc/apache2/conf-available/glossix.conf"
+EOF
+out=$(/usr/sbin/apache2 -t -f "$work/apache-event.conf" 2>&1)
+expect_in "glossix.conf loads with mpm_event and mod_cgid" "$out" "Syntax OK"
+
 # lighttpd: Debian's cgi and setenv modules, as lighty-enable-mod glossix
 # enables them, and the installed 50-glossix.conf.
 lighttpd=$work/lighttpd
