@@ -27,6 +27,17 @@ void Override(std::string& value, const char* variable) {
   if (text && *text) value = text;
 }
 
+void ApplyConnectionMode(std::string_view value, ServiceSettings& settings) {
+  if (value == "PerCallConnection") {
+    settings.connectionMode = ConnectionMode::PerCallConnection;
+  } else if (value == "PersistentConnection") {
+    settings.connectionMode = ConnectionMode::PersistentConnection;
+  } else {
+    settings.problem = "Unknown ConnectionMode \"" + std::string(value) +
+                       "\": use PerCallConnection or PersistentConnection";
+  }
+}
+
 }  // namespace
 
 void ApplySettingsText(std::string_view text, ServiceSettings& settings) {
@@ -41,7 +52,10 @@ void ApplySettingsText(std::string_view text, ServiceSettings& settings) {
     if (trimmed.empty() || trimmed[0] == '#') continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    if (std::string* slot = Slot(settings, Trim(line.substr(0, equals)))) {
+    const std::string key = Trim(line.substr(0, equals));
+    if (key == "ConnectionMode") {
+      ApplyConnectionMode(line.substr(equals + 1), settings);
+    } else if (std::string* slot = Slot(settings, key)) {
       *slot = std::string(line.substr(equals + 1));
     }
   }
@@ -65,6 +79,8 @@ ServiceSettings LoadServiceSettings() {
   Override(settings.password, "GLOSSIX_PASSWORD");
   Override(settings.logFile, "GLOSSIX_LOG");
   Override(settings.clientLibrary, "GLOSSIX_CLIENT_LIBRARY");
+  const char* mode = std::getenv("GLOSSIX_CONNECTION_MODE");
+  if (mode && *mode) ApplyConnectionMode(mode, settings);
   return settings;
 }
 

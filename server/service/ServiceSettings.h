@@ -9,6 +9,11 @@
 
 namespace glossix::service {
 
+// How calls reach the database: each call attaches and detaches
+// (PerCallConnection, the only way of the CGI program), or a FastCGI worker
+// keeps one attachment for all of its calls (PersistentConnection).
+enum class ConnectionMode { PerCallConnection, PersistentConnection };
+
 struct ServiceSettings {
   std::string databaseName;                      // DatabaseName / GLOSSIX_DATABASE
   std::string userName;                          // UserName / GLOSSIX_USER
@@ -17,8 +22,11 @@ struct ServiceSettings {
   std::string clientLibrary = "libfbclient.so.2";  // ClientLibrary / GLOSSIX_CLIENT_LIBRARY
   std::string firebirdRoot;                      // FirebirdRoot, exported as FIREBIRD
   std::string firebirdLock;                      // FirebirdLock, exported as FIREBIRD_LOCK
-  // Set when GLOSSIX_SETTINGS names a file that cannot be read; the service
-  // reports it when it opens its connection.
+  // ConnectionMode / GLOSSIX_CONNECTION_MODE; read by FastCGI workers only.
+  ConnectionMode connectionMode = ConnectionMode::PerCallConnection;
+  // Set when GLOSSIX_SETTINGS names a file that cannot be read or a
+  // ConnectionMode that is neither of the two; the service reports it when it
+  // opens its connection.
   std::string problem;
 };
 
