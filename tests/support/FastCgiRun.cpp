@@ -128,6 +128,10 @@ FastCgiAnswer FastCgiExchange::Finish(int timeoutSeconds) {
       buffer.erase(0, total);
     }
   }
+  // Closed as a web server closes it: the worker waits for that before it
+  // takes its next request.
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
   return answer;
 }
 

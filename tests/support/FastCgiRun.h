@@ -22,7 +22,7 @@ struct FastCgiAnswer {
 
 // One request on its own connection, sent in steps so that a test can stop
 // half-way: Begin sends the begin record and the parameters, SendBody the
-// body, Finish the end of the body and collects the answer.
+// body, Finish the end of the body, collects the answer and closes.
 class FastCgiExchange {
  public:
   explicit FastCgiExchange(const std::string& socketPath);
