@@ -110,6 +110,9 @@ case "$action" in
     start_apache "$apache" "$build/server/glossixServer" "$apache/glossix-settings.conf"
     echo "GLOSSIX_TEST_APACHE_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
     echo "GLOSSIX_TEST_APACHE_LOG=$apache/cgi.log" >> "$env_file"
+    # A second Apache on the same database with mod_fcgid (glossix-fcgid.conf).
+    start_apache "$apache/fcgid" "$build/server/glossixServer" "$apache/glossix-settings.conf" glossix-fcgid.conf
+    echo "GLOSSIX_TEST_APACHE_FCGID_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
     ;;
   stop)
     stop_watchdog
@@ -119,6 +122,7 @@ case "$action" in
     "$root/scripts/firebird-instance.sh" stop "$state/firebird-instance" || true
     apache=$(env_value GLOSSIX_TEST_APACHE_DIR)
     if [[ -n "$apache" && -d "$apache" ]]; then
+      stop_apache "$apache/fcgid"
       stop_apache "$apache"
       rm -rf "$apache"
     fi

@@ -1,9 +1,9 @@
 // The main paths of the front end, the publisher and the SOAP endpoint
 // through each real web server of the test environment on 127.0.0.1 that
 // runs glossixServer: lighttpd (mod_cgi), Apache httpd (mod_cgi, configured
-// by the snippet that installations enable), and lighttpd (mod_fastcgi) with
-// FastCGI workers that keep their connections, to the embedded database and
-// to a Firebird server.
+// by the snippet that installations enable), and FastCGI workers that keep
+// their connections under lighttpd (mod_fastcgi; to the embedded database and
+// to a Firebird server) and under Apache (mod_fcgid, its snippet as it stands).
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -31,6 +31,7 @@ const WebServer kServers[] = {
     {"Apache", "GLOSSIX_TEST_APACHE_URL", false, false},
     {"lighttpd_FastCGI", "GLOSSIX_TEST_FASTCGI_URL", true, true},
     {"lighttpd_FastCGI_Firebird_server", "GLOSSIX_TEST_INSTANCE_URL", true, true},
+    {"Apache_mod_fcgid", "GLOSSIX_TEST_APACHE_FCGID_URL", false, false},
 };
 
 std::string Envelope(const std::string& operation, const std::string& arguments = "") {
