@@ -7,6 +7,9 @@
 namespace glossix::service {
 namespace {
 
+// More than the service's distinct statement texts (a dozen).
+constexpr size_t kKeptStatements = 32;
+
 std::unique_ptr<TPersistentConnection>& ProcessSlot() {
   static std::unique_ptr<TPersistentConnection> connection;
   return connection;
@@ -35,6 +38,9 @@ TFbDatabase& TPersistentConnection::Attach() {
     database->SetDatabaseName(settings_.databaseName);
     database->SetCredentials(settings_.userName, settings_.password);
     database->Connect();
+    // Each call brings its own statement object; the prepared statements
+    // stay with the connection, so a statement text is prepared once.
+    database->KeepPreparedStatements(kKeptStatements);
     database_ = std::move(database);
   } catch (...) {
     // As a call whose own connection fails to open: the close entries follow,

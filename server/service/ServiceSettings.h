@@ -22,12 +22,12 @@ struct ServiceSettings {
   std::string clientLibrary = "libfbclient.so.2";  // ClientLibrary / GLOSSIX_CLIENT_LIBRARY
   std::string firebirdRoot;                      // FirebirdRoot, exported as FIREBIRD
   std::string firebirdLock;                      // FirebirdLock, exported as FIREBIRD_LOCK
-  // ConnectionMode / GLOSSIX_CONNECTION_MODE; read by FastCGI workers only.
-  ConnectionMode connectionMode = ConnectionMode::PerCallConnection;
   // Set when GLOSSIX_SETTINGS names a file that cannot be read or a
   // ConnectionMode that is neither of the two; the service reports it when it
   // opens its connection.
   std::string problem;
+  // ConnectionMode / GLOSSIX_CONNECTION_MODE; read by FastCGI workers only.
+  ConnectionMode connectionMode = ConnectionMode::PerCallConnection;
 };
 
 // Applies KEY=VALUE lines to `settings`. Blank lines and lines starting with

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "server/service/FbDatabase.h"
+#include "server/service/FbQuery.h"
+#include "server/service/FbTransaction.h"
 #include "server/service/GlossixService.h"
 #include "server/service/PersistentConnection.h"
 #include "tests/server/service/ServiceTestEnv.h"
@@ -64,6 +67,25 @@ class PersistentConnectionTest : public testing::Test {
     logSeen_ = all.size();
     return added;
   }
+  // The statements that other attachments hold prepared, read from the
+  // monitoring tables through a connection of its own.
+  int32_t StatementsOfOthers() {
+    service::ServiceSettings settings = EmbeddedSettings(dir_.Path() + "/reader.log", database_);
+    service::TFbDatabase database(settings.clientLibrary);
+    database.SetDatabaseName(database_);
+    database.SetCredentials("SYSDBA", "");
+    service::TFbTransaction transaction(database);
+    database.SetDefaultTransaction(&transaction);
+    service::TFbQuery query(database);
+    database.Connect();
+    query.SetText({"select count(*) from mon$statements where mon$attachment_id <> current_connection"});
+    query.Open();
+    int32_t count = query.FirstField().AsInteger();
+    query.Unprepare();
+    transaction.EndForDisconnect();
+    database.Disconnect();
+    return count;
+  }
   // Deletes every other attachment of the database, as an administrator would.
   void KillOtherAttachments() {
     ASSERT_EQ(RunEmbeddedIsql("connect '" + database_ + "' user 'SYSDBA';\n"
@@ -107,6 +129,20 @@ TEST_F(PersistentConnectionTest, AttachesOnceForAllCallsAndDetachesAtTheEnd) {
   connection_->Detach();
   EXPECT_FALSE(connection_->Attached());
   EXPECT_EQ(NewLog(), kDetach);
+}
+
+// Each statement text is prepared once for the connection: calls after the
+// first run what the first prepared.
+TEST_F(PersistentConnectionTest, KeepsEachStatementPreparedForTheNextCalls) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Service().getWordById(1, "HU"));
+    EXPECT_EQ(Service().getGroups().size(), 4u);
+    EXPECT_EQ(Service().getWordsByGroupId(1, "HU").size(), 3u);
+    EXPECT_EQ(Service().getWordsByGroupId(-1, "EN").size(), 11u);
+  }
+  EXPECT_EQ(StatementsOfOthers(), 4);
+  connection_->Detach();
+  EXPECT_EQ(StatementsOfOthers(), 0);
 }
 
 TEST_F(PersistentConnectionTest, EveryCallIsCommittedAtItsEnd) {
