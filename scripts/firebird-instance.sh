@@ -12,7 +12,7 @@
 # may be put in DIR/extra.conf before "start".
 set -euo pipefail
 action=$1
-dir=$2
+dir=$(mkdir -p "$2" && cd "$2" && pwd)
 source "$(dirname "$0")/firebird.sh"
 security_sql=/usr/share/firebird/3.0/security.sql
 server_bin=/usr/sbin/firebird
