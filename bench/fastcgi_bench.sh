@@ -198,9 +198,9 @@ profile() {
   wait "$recorder"
   echo "# $rps requests/s, p50 $p50 ms, p99 $p99 ms"
   echo "## share of the worker's samples by library"
-  perf report -i "$state/perf.data" --no-children --sort dso --stdio 2>/dev/null | grep -E '^ +[0-9]' | head -12
+  perf report -i "$state/perf.data" --no-children --sort dso --stdio -g none 2>/dev/null | grep -E '^ +[0-9]' | head -12
   echo "## top functions (self)"
-  perf report -i "$state/perf.data" --no-children --sort dso,sym --stdio 2>/dev/null | grep -E '^ +[0-9]' | head -30
+  perf report -i "$state/perf.data" --no-children --sort dso,sym --stdio -g none 2>/dev/null | grep -E '^ +[0-9]' | head -30
 }
 
 # attach: a C loop over isc_attach_database/isc_detach_database against the
