@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "server/cgi/FastCgiTransport.h"
+#include "server/service/ServiceSettings.h"
 #include "tests/support/CgiRun.h"
 #include "tests/support/FastCgiRun.h"
 
@@ -238,6 +239,42 @@ TEST_F(FastCgiProgramTest, UnknownConnectionModeFailsTheCall) {
                 "<faultstring>Unknown ConnectionMode \"Pooled\": use PerCallConnection or PersistentConnection"),
             std::string::npos)
       << answer.result.Body();
+}
+
+// The connection mode from the settings file and from its variable, which
+// overrides the file; a value that is neither mode is a problem of the settings.
+TEST(ConnectionModeSetting, ComesFromTheFileOrTheVariableAndRefusesOtherValues) {
+  using service::ConnectionMode;
+  struct Case {
+    const char* text;
+    ConnectionMode mode;
+    const char* problem;
+  } cases[] = {
+      {"", ConnectionMode::PerCallConnection, ""},
+      {"ConnectionMode=PersistentConnection\n", ConnectionMode::PersistentConnection, ""},
+      {" ConnectionMode = PerCallConnection\r\n", ConnectionMode::PerCallConnection,
+       "Unknown ConnectionMode \" PerCallConnection\": use PerCallConnection or PersistentConnection"},
+      {"ConnectionMode=persistentconnection\n", ConnectionMode::PerCallConnection,
+       "Unknown ConnectionMode \"persistentconnection\": use PerCallConnection or PersistentConnection"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    service::ServiceSettings settings;
+    service::ApplySettingsText(c.text, settings);
+    EXPECT_EQ(settings.connectionMode, c.mode);
+    EXPECT_EQ(settings.problem, c.problem);
+  }
+
+  ScratchDir dir;
+  const std::string file = dir.Path() + "/glossix.conf";
+  std::ofstream(file) << "ConnectionMode=PerCallConnection\n";
+  setenv("GLOSSIX_SETTINGS", file.c_str(), 1);
+  setenv("GLOSSIX_CONNECTION_MODE", "PersistentConnection", 1);
+  EXPECT_EQ(service::LoadServiceSettings().connectionMode, ConnectionMode::PersistentConnection);
+  setenv("GLOSSIX_CONNECTION_MODE", "", 1);
+  EXPECT_EQ(service::LoadServiceSettings().connectionMode, ConnectionMode::PerCallConnection);
+  unsetenv("GLOSSIX_CONNECTION_MODE");
+  unsetenv("GLOSSIX_SETTINGS");
 }
 
 // Standard input as the web server may leave it: only a socket that listens
