@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Functions that start and stop a private Apache httpd serving glossixServer
-# through mod_cgi. Source it.
-#   start_apache STATE_DIR SERVER_BINARY SETTINGS_FILE
+# through mod_cgi, or through mod_fcgid. Source it.
+#   start_apache STATE_DIR SERVER_BINARY SETTINGS_FILE [SNIPPET]
 #     copies the binary to STATE_DIR/cgi-bin/glossixServer.cgi, writes
-#     STATE_DIR/glossix.conf from scripts/apache/glossix.conf (its program
-#     folder and settings path pointed into STATE_DIR) and STATE_DIR/httpd.conf,
+#     STATE_DIR/glossix.conf from scripts/apache/glossix.conf, or from SNIPPET
+#     (glossix-fcgid.conf: mod_fcgid is loaded then), with its program folder
+#     and settings path pointed into STATE_DIR, and STATE_DIR/httpd.conf,
 #     starts httpd on a free port of 127.0.0.1 and sets APACHE_PORT. As root,
 #     httpd runs as www-data, which then owns STATE_DIR.
 #   stop_apache STATE_DIR
@@ -12,13 +13,19 @@ apache_script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 apache_modules=/usr/lib/apache2/modules
 
 start_apache() {
-  local state=$1 binary=$2 settings=$3
-  local httpd=/usr/sbin/apache2
+  local state=$1 binary=$2 settings=$3 snippet=${4:-glossix.conf}
+  local httpd=/usr/sbin/apache2 modules=""
   [[ -x "$httpd" ]] || { echo "Apache httpd is not installed; run scripts/install-deps.sh --test" >&2; return 1; }
   mkdir -p "$state/htdocs" "$state/cgi-bin" "$state/run"
   cp "$binary" "$state/cgi-bin/glossixServer.cgi"
   sed -e "s|/usr/lib/cgi-bin|$state/cgi-bin|g" -e "s|/etc/glossix/glossix.conf|$settings|g" \
-    "$apache_script_dir/apache/glossix.conf" > "$state/glossix.conf"
+    "$apache_script_dir/apache/$snippet" > "$state/glossix.conf"
+  if [[ "$snippet" == glossix-fcgid.conf ]]; then
+    # The process manager's sockets and table go into STATE_DIR.
+    mkdir -p "$state/run/fcgid"
+    modules="LoadModule fcgid_module $apache_modules/mod_fcgid.so\\nFcgidIPCDir $state/run/fcgid"
+    modules+="\\nFcgidProcessTableFile $state/run/fcgid-table"
+  fi
   local as_user=()
   if [[ $(id -u) -eq 0 ]]; then
     chown -R www-data:www-data "$state"
@@ -28,7 +35,7 @@ start_apache() {
   for attempt in $(seq 1 40); do
     port=$(( 20000 + (RANDOM % 20000) ))
     sed -e "s|@STATE_DIR@|$state|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
-      "$apache_script_dir/apache/httpd.conf.in" > "$state/httpd.conf"
+      -e "s|^@MORE_MODULES@\$|$modules|" "$apache_script_dir/apache/httpd.conf.in" > "$state/httpd.conf"
     rm -f "$state/httpd.pid"
     if "${as_user[@]}" "$httpd" -f "$state/httpd.conf" -k start 2>>"$state/start.log"; then
       for i in $(seq 1 50); do

@@ -4,7 +4,8 @@
 # directly as root and through sudo otherwise.
 #   scripts/install-deps.sh          build and run dependencies
 #   scripts/install-deps.sh --test   also the test-only tools (Firebird server,
-#                                    Apache, PHP SOAP, clang, load driver)
+#                                    Apache, PHP SOAP, clang, load driver,
+#                                    profiler)
 set -euo pipefail
 
 packages=(
@@ -19,7 +20,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
-             apache2-bin libapache2-mod-fcgid spawn-fcgi wrk dpkg-dev fakeroot)
+             apache2-bin libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot)
 fi
 
 missing=()

@@ -5,12 +5,30 @@
 #     as STATE_DIR/cgi-bin/glossixServer.cgi, starts lighttpd on a free port of
 #     127.0.0.1 with the NAME=VALUE pairs in the program's environment, and
 #     sets LIGHTTPD_PORT.
+#   start_lighttpd_fastcgi STATE_DIR SERVER_BINARY WORKERS [NAME=VALUE ...]
+#     the same with glossixServer as a FastCGI responder (lighttpd-fastcgi.conf.in):
+#     lighttpd starts WORKERS worker processes with the NAME=VALUE pairs in
+#     their environment.
 #   stop_lighttpd STATE_DIR
+#     stops lighttpd; with it go the FastCGI workers it started.
 lighttpd_script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 start_lighttpd() {
   local state=$1 binary=$2
   shift 2
+  launch_lighttpd "$state" "$binary" "$lighttpd_script_dir/lighttpd.conf.in" "" "$@"
+}
+
+start_lighttpd_fastcgi() {
+  local state=$1 binary=$2 workers=$3
+  shift 3
+  launch_lighttpd "$state" "$binary" "$lighttpd_script_dir/lighttpd-fastcgi.conf.in" "$workers" "$@"
+}
+
+# launch_lighttpd STATE_DIR SERVER_BINARY TEMPLATE WORKERS [NAME=VALUE ...]
+launch_lighttpd() {
+  local state=$1 binary=$2 template=$3 workers=$4
+  shift 4
   mkdir -p "$state/htdocs" "$state/cgi-bin"
   ln -sf "$binary" "$state/cgi-bin/glossixServer.cgi"
   local environment="" pair
@@ -22,7 +40,7 @@ start_lighttpd() {
   local port attempt
   for attempt in $(seq 1 40); do
     port=$(( 20000 + (RANDOM % 20000) ))
-    sed -e "s|@STATE_DIR@|$state|g" -e "s|@PORT@|$port|g" "$lighttpd_script_dir/lighttpd.conf.in" |
+    sed -e "s|@STATE_DIR@|$state|g" -e "s|@PORT@|$port|g" -e "s|@WORKERS@|$workers|g" "$template" |
       awk -v env="$environment" '{ if ($0 == "@ENVIRONMENT@") printf "%s", env; else print }' \
       > "$state/lighttpd.conf"
     rm -f "$state/lighttpd.pid"

@@ -4,10 +4,20 @@
 # 127.0.0.1 and opens the client. Stops lighttpd on Ctrl-C or SIGTERM.
 #   scripts/run.sh              open the client when a display is present
 #   scripts/run.sh --no-client  only serve (headless machines, scripts)
+#   scripts/run.sh --fastcgi    serve through lighttpd's mod_fastcgi instead:
+#                               two workers with persistent connections
+# The two options may be combined.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 open_client=1
-[[ "${1:-}" == "--no-client" ]] && open_client=0
+fastcgi=0
+for argument in "$@"; do
+  case "$argument" in
+    --no-client) open_client=0 ;;
+    --fastcgi) fastcgi=1 ;;
+    *) echo "usage: $0 [--no-client] [--fastcgi]" >&2; exit 2 ;;
+  esac
+done
 [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]] && open_client=0
 
 "$root/scripts/install-deps.sh"
@@ -20,7 +30,12 @@ source "$root/scripts/lighttpd.sh"
 server_env=("GLOSSIX_SETTINGS=$state/glossix.conf")
 [[ -f "$root/scripts/prepare-database.sh" ]] && source "$root/scripts/prepare-database.sh"
 
-start_lighttpd "$state/lighttpd" "$build/server/glossixServer" "${server_env[@]}"
+if [[ $fastcgi -eq 1 ]]; then
+  start_lighttpd_fastcgi "$state/lighttpd" "$build/server/glossixServer" 2 "${server_env[@]}" \
+    "GLOSSIX_CONNECTION_MODE=PersistentConnection"
+else
+  start_lighttpd "$state/lighttpd" "$build/server/glossixServer" "${server_env[@]}"
+fi
 url="http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi"
 cleanup() {
   if [[ -n "${client_pid:-}" ]]; then kill "$client_pid" 2>/dev/null || true; fi
@@ -29,7 +44,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 0' INT TERM
 
-echo "Glossix is serving on 127.0.0.1:$LIGHTTPD_PORT"
+if [[ $fastcgi -eq 1 ]]; then
+  echo "Glossix is serving on 127.0.0.1:$LIGHTTPD_PORT (FastCGI: two workers, persistent connections)"
+else
+  echo "Glossix is serving on 127.0.0.1:$LIGHTTPD_PORT"
+fi
 echo "$url"
 echo "  information page: $url/"
 echo "  WSDL:             $url/wsdl/IGlossixService"

@@ -68,6 +68,35 @@ case "$action" in
     echo "GLOSSIX_TEST_PORT=$LIGHTTPD_PORT" >> "$env_file"
     echo "GLOSSIX_TEST_URL=http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
 
+    # The same database and log through lighttpd's FastCGI: two workers that
+    # keep their connections.
+    start_lighttpd_fastcgi "$state/lighttpd-fastcgi" "$build/server/glossixServer" 2 \
+      "GLOSSIX_SETTINGS=$state/glossix.conf" "GLOSSIX_CONNECTION_MODE=PersistentConnection"
+    echo "GLOSSIX_TEST_FASTCGI_URL=http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
+
+    # A Firebird server of this environment's own, which a test may restart,
+    # with its database served through FastCGI with persistent connections.
+    instance=$state/firebird-instance
+    "$root/scripts/firebird-instance.sh" start "$instance" > "$state/firebird-instance.env"
+    instance_port=$(sed -n 's/^FIREBIRD_INSTANCE_PORT=//p' "$state/firebird-instance.env")
+    instance_password=$(sed -n 's/^FIREBIRD_INSTANCE_PASSWORD=//p' "$state/firebird-instance.env")
+    instance_db="localhost/$instance_port:$instance/db/glossix.fdb"
+    {
+      printf "create database '%s' user 'SYSDBA' password '%s' default character set UTF8;\n" \
+        "$instance_db" "$instance_password"
+      cat "$root/scripts/schema.sql" "$root/scripts/sample-data.sql"
+    } | env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -ch UTF8 -bail >/dev/null
+    write_settings "$state/glossix-instance.conf" "$instance_db" SYSDBA "$instance_password" \
+      "$state/cgi-instance.log" "$fb"
+    start_lighttpd_fastcgi "$state/lighttpd-instance" "$build/server/glossixServer" 2 \
+      "GLOSSIX_SETTINGS=$state/glossix-instance.conf" "GLOSSIX_CONNECTION_MODE=PersistentConnection"
+    {
+      echo "GLOSSIX_TEST_INSTANCE_DIR=$instance"
+      echo "GLOSSIX_TEST_INSTANCE_SETTINGS=$state/glossix-instance.conf"
+      echo "GLOSSIX_TEST_INSTANCE_LOG=$state/cgi-instance.log"
+      echo "GLOSSIX_TEST_INSTANCE_URL=http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi"
+    } >> "$env_file"
+
     # Apache httpd with its own embedded database, in a folder that its user
     # (www-data when this runs as root) can reach whatever the build path.
     apache=$(mktemp -d /tmp/glossix-apache.XXXXXX)
@@ -81,12 +110,19 @@ case "$action" in
     start_apache "$apache" "$build/server/glossixServer" "$apache/glossix-settings.conf"
     echo "GLOSSIX_TEST_APACHE_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
     echo "GLOSSIX_TEST_APACHE_LOG=$apache/cgi.log" >> "$env_file"
+    # A second Apache on the same database with mod_fcgid (glossix-fcgid.conf).
+    start_apache "$apache/fcgid" "$build/server/glossixServer" "$apache/glossix-settings.conf" glossix-fcgid.conf
+    echo "GLOSSIX_TEST_APACHE_FCGID_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
     ;;
   stop)
     stop_watchdog
     stop_lighttpd "$state/lighttpd"
+    stop_lighttpd "$state/lighttpd-fastcgi"
+    stop_lighttpd "$state/lighttpd-instance"
+    "$root/scripts/firebird-instance.sh" stop "$state/firebird-instance" || true
     apache=$(env_value GLOSSIX_TEST_APACHE_DIR)
     if [[ -n "$apache" && -d "$apache" ]]; then
+      stop_apache "$apache/fcgid"
       stop_apache "$apache"
       rm -rf "$apache"
     fi

@@ -1,19 +1,43 @@
-// glossixServer: one CGI request per process. The contract is registered
-// first, then the request is read, routed and answered on standard output.
+// glossixServer: one CGI request per process, or a FastCGI worker that
+// answers request after request when the web server hands it a listening
+// socket as standard input. The contract is registered first, then requests
+// are read, routed and answered.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "contract/GlossixServiceIntf.h"
+#include "server/cgi/FastCgiTransport.h"
 #include "server/cgi/RequestDeadline.h"
 #include "server/cgi/RequestHandler.h"
 #include "server/cgi/StandardStreams.h"
 #include "server/service/FbClient.h"
 #include "server/service/GlossixServiceImpl.h"
+#include "server/service/PersistentConnection.h"
 #include "server/service/ServiceSettings.h"
 #include "server/wsdl/ServerRegistration.h"
 #include "server/wsdl/WSDLPub.h"
+
+namespace {
+
+// A FastCGI worker: its settings decide whether calls share one connection;
+// at the end it detaches and stops the database client before it leaves.
+int RunFastCgiWorker(const glossix::service::ServiceSettings& settings, glossix::web::RequestLimits limits) {
+  using namespace glossix;
+  if (settings.connectionMode == service::ConnectionMode::PersistentConnection) {
+    service::StartPersistentConnection(settings);
+  }
+  int status = web::ServeFastCgi(limits);
+  // A detach stuck on a lock that a killed process left held must not keep
+  // the worker for ever.
+  web::RequestDeadline cleanup(limits.timeoutSeconds);
+  service::EndPersistentConnection();
+  service::ShutdownFbClient();
+  return status;
+}
+
+}  // namespace
 
 int main() {
   using namespace glossix;
@@ -27,6 +51,7 @@ int main() {
 
   // A reader that went away must not end the process before it has cleaned up.
   signal(SIGPIPE, SIG_IGN);
+  if (web::StandardInputIsFastCgiListener()) _exit(RunFastCgiWorker(settings, limits));
   web::HandleWebRequest(web::CgiEnvironment::FromProcess(), web::ReadStandardInput, web::WriteStandardOutput,
                         limits);
   std::fflush(nullptr);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "server/service/FbError.h"
+#include "server/service/FbStatementCache.h"
 
 namespace glossix::service {
 namespace {
@@ -34,6 +35,12 @@ unsigned short DialectFromInfo(const char* info, size_t size) {
 
 TFbDatabase::TFbDatabase(const std::string& clientLibrary)
     : api_(&FbClient(clientLibrary)), attachment_(*api_) {}
+
+TFbDatabase::~TFbDatabase() = default;
+
+void TFbDatabase::KeepPreparedStatements(size_t limit) {
+  statements_ = std::make_unique<TFbStatementCache>(limit);
+}
 
 void TFbDatabase::SetCredentials(std::string userName, std::string password) {
   userName_ = std::move(userName);
@@ -67,6 +74,7 @@ void TFbDatabase::Connect() {
 
 void TFbDatabase::Disconnect() {
   if (!attachment_) return;
+  if (statements_) statements_->Clear();
   ISC_STATUS_ARRAY status;
   api_->detach_database(status, attachment_.Address());
   CheckStatus(*api_, status);  // on failure the owner tries once more when it goes

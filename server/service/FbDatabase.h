@@ -4,6 +4,7 @@
 // and released (detached) without throwing when the object goes.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "server/service/FbClient.h"
@@ -11,12 +12,14 @@
 
 namespace glossix::service {
 
+class TFbStatementCache;
 class TFbTransaction;
 
 class TFbDatabase {
  public:
   // Loads `clientLibrary` on the process's first connection (FbClient).
   explicit TFbDatabase(const std::string& clientLibrary);
+  ~TFbDatabase();
 
   void SetDatabaseName(std::string name) { databaseName_ = std::move(name); }
   void SetCredentials(std::string userName, std::string password);
@@ -30,8 +33,14 @@ class TFbDatabase {
   // database's own dialect when that is lower. Starts no transaction.
   void Connect();
   bool Connected() const { return static_cast<bool>(attachment_); }
-  // Detaches; a failure raises the database's message.
+  // Detaches, dropping the kept statements first; a failure raises the database's message.
   void Disconnect();
+
+  // Keeps prepared statements for later statements of the same text (up to
+  // `limit`), for a connection that serves many calls; off by default.
+  void KeepPreparedStatements(size_t limit);
+  // The kept statements, or nullptr when statements are not kept.
+  TFbStatementCache* StatementCache() { return statements_.get(); }
 
   unsigned short SqlDialect() const { return sqlDialect_; }
   const FbClientApi& Api() const { return *api_; }
@@ -45,6 +54,8 @@ class TFbDatabase {
   TFbTransaction* defaultTransaction_ = nullptr;
   AttachmentHandle attachment_;
   unsigned short sqlDialect_ = 3;
+  // Declared after the attachment: its statements are dropped before it goes.
+  std::unique_ptr<TFbStatementCache> statements_;
 };
 
 }  // namespace glossix::service

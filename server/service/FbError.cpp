@@ -16,8 +16,36 @@ std::string StatusMessage(const FbClientApi& api, const ISC_STATUS* status) {
   return message;
 }
 
+bool StatusSaysConnectionLost(const ISC_STATUS* status) {
+  // The vector is a list of (kind, value) pairs ending in isc_arg_end; a
+  // string argument takes two slots (length and pointer) when it is counted.
+  for (const ISC_STATUS* at = status; *at != isc_arg_end;) {
+    const ISC_STATUS kind = at[0];
+    if (kind == isc_arg_gds) {
+      switch (at[1]) {
+        case isc_network_error:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_conn_lost:
+        case isc_lost_db_connection:
+        case isc_att_shutdown:
+        case isc_shutdown:
+        case isc_shutinprog:
+        case isc_bad_db_handle:
+          return true;
+        default:
+          break;
+      }
+    }
+    at += kind == isc_arg_cstring ? 3 : 2;
+  }
+  return false;
+}
+
 void CheckStatus(const FbClientApi& api, const ISC_STATUS* status) {
-  if (status[0] == 1 && status[1] != 0) throw EDatabaseError(StatusMessage(api, status), status[1]);
+  if (status[0] == 1 && status[1] != 0) {
+    throw EDatabaseError(StatusMessage(api, status), status[1], StatusSaysConnectionLost(status));
+  }
 }
 
 }  // namespace glossix::service

@@ -6,22 +6,23 @@
 #include "contract/TextUtil.h"
 #include "server/service/FbDatabase.h"
 #include "server/service/FbError.h"
+#include "server/service/FbStatementCache.h"
 #include "server/service/FbTransaction.h"
 #include "server/service/SqlMarkers.h"
 
 namespace glossix::service {
 
 // An XSQLDA of `count` entries with a buffer and a null indicator per column.
-struct TFbQuery::Descriptor {
-  explicit Descriptor(short count)
+struct TFbDescriptor {
+  explicit TFbDescriptor(short count)
       : area(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(count > 0 ? count : 1)))) {
     if (!area) throw std::bad_alloc();
     area->version = SQLDA_VERSION1;
     area->sqln = count > 0 ? count : 1;
   }
-  ~Descriptor() { std::free(area); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
+  ~TFbDescriptor() { std::free(area); }
+  TFbDescriptor(const TFbDescriptor&) = delete;
+  TFbDescriptor& operator=(const TFbDescriptor&) = delete;
 
   // Points every described column at a buffer of its own size.
   void AllocateColumns() {
@@ -99,8 +100,11 @@ std::string TFbField::AsString() const {
   }
 }
 
-TFbQuery::TFbQuery(TFbDatabase& database)
-    : database_(&database), api_(&database.Api()), statement_(database.Api()) {}
+TFbPrepared::TFbPrepared(const FbClientApi& api) : statement(api) {}
+
+TFbPrepared::~TFbPrepared() = default;
+
+TFbQuery::TFbQuery(TFbDatabase& database) : database_(&database), api_(&database.Api()) {}
 
 TFbQuery::~TFbQuery() { Unprepare(); }
 
@@ -139,50 +143,53 @@ TFbTransaction& TFbQuery::Transaction() const {
 
 void TFbQuery::Prepare() {
   if (prepared_) return;
-  ISC_STATUS_ARRAY status;
-  api_->dsql_alloc_statement2(status, database_->Handle(), statement_.Address());
-  CheckStatus(*api_, status);
-  try {
-    auto output = std::make_unique<Descriptor>(16);
-    api_->dsql_prepare(status, Transaction().Handle(), statement_.Address(), 0, positionalText_.c_str(),
-                       database_->SqlDialect(), output->area);
-    CheckStatus(*api_, status);
-    if (output->area->sqld > output->area->sqln) {
-      output = std::make_unique<Descriptor>(output->area->sqld);
-      api_->dsql_describe(status, statement_.Address(), SQLDA_VERSION1, output->area);
-      CheckStatus(*api_, status);
-    }
-    output->AllocateColumns();
-
-    auto input = std::make_unique<Descriptor>(static_cast<short>(markers_.size()));
-    api_->dsql_describe_bind(status, statement_.Address(), SQLDA_VERSION1, input->area);
-    CheckStatus(*api_, status);
-    if (static_cast<size_t>(input->area->sqld) != markers_.size()) {
-      throw Exception("The statement has " + std::to_string(input->area->sqld) + " parameters, its text " +
-                      std::to_string(markers_.size()) + " markers");
-    }
-    input->AllocateColumns();
-
-    const char items[] = {isc_info_sql_stmt_type};
-    char info[16];
-    api_->dsql_sql_info(status, statement_.Address(), sizeof items, items, sizeof info, info);
-    CheckStatus(*api_, status);
-    statementType_ = info[0] == isc_info_sql_stmt_type ? static_cast<int>(InfoInteger(info + 3, InfoLength(info + 1))) : 0;
-
-    output_ = std::move(output);
-    input_ = std::move(input);
-    prepared_ = true;
-  } catch (...) {
-    statement_.Reset();  // the handle goes also when preparing failed
-    throw;
+  // A connection that keeps its statements may hold this text prepared already.
+  if (TFbStatementCache* cache = database_->StatementCache()) {
+    prepared_ = cache->Take(positionalText_);
+    if (prepared_) return;
   }
+  auto prepared = std::make_unique<TFbPrepared>(*api_);
+  StatementHandle& statement = prepared->statement;
+  ISC_STATUS_ARRAY status;
+  api_->dsql_alloc_statement2(status, database_->Handle(), statement.Address());
+  CheckStatus(*api_, status);
+  // On failure the handle goes with `prepared`, also when preparing failed.
+  auto output = std::make_unique<TFbDescriptor>(16);
+  api_->dsql_prepare(status, Transaction().Handle(), statement.Address(), 0, positionalText_.c_str(),
+                     database_->SqlDialect(), output->area);
+  CheckStatus(*api_, status);
+  if (output->area->sqld > output->area->sqln) {
+    output = std::make_unique<TFbDescriptor>(output->area->sqld);
+    api_->dsql_describe(status, statement.Address(), SQLDA_VERSION1, output->area);
+    CheckStatus(*api_, status);
+  }
+  output->AllocateColumns();
+
+  auto input = std::make_unique<TFbDescriptor>(static_cast<short>(markers_.size()));
+  api_->dsql_describe_bind(status, statement.Address(), SQLDA_VERSION1, input->area);
+  CheckStatus(*api_, status);
+  if (static_cast<size_t>(input->area->sqld) != markers_.size()) {
+    throw Exception("The statement has " + std::to_string(input->area->sqld) + " parameters, its text " +
+                    std::to_string(markers_.size()) + " markers");
+  }
+  input->AllocateColumns();
+
+  const char items[] = {isc_info_sql_stmt_type};
+  char info[16];
+  api_->dsql_sql_info(status, statement.Address(), sizeof items, items, sizeof info, info);
+  CheckStatus(*api_, status);
+  prepared->type = info[0] == isc_info_sql_stmt_type ? static_cast<int>(InfoInteger(info + 3, InfoLength(info + 1))) : 0;
+  prepared->output = std::move(output);
+  prepared->input = std::move(input);
+  prepared_ = std::move(prepared);
 }
 
 void TFbQuery::Bind() {
-  XSQLDA* area = input_->area;
+  TFbDescriptor& input = *prepared_->input;
+  XSQLDA* area = input.area;
   for (short i = 0; i < area->sqld; ++i) {
     XSQLVAR& var = area->sqlvar[i];
-    short& indicator = input_->indicators[static_cast<size_t>(i)];
+    short& indicator = input.indicators[static_cast<size_t>(i)];
     const TFbParam& param = ParamByName(markers_[static_cast<size_t>(i)]);
     indicator = 0;
     if (const int32_t* number = std::get_if<int32_t>(&param.Value())) {
@@ -200,7 +207,7 @@ void TFbQuery::Bind() {
       var.sqldata = const_cast<char*>(bytes->data());
     } else {
       indicator = -1;  // unset: NULL, with the column's own buffer as its data
-      var.sqldata = input_->buffers[static_cast<size_t>(i)].data();
+      var.sqldata = input.buffers[static_cast<size_t>(i)].data();
     }
   }
 }
@@ -212,11 +219,11 @@ void TFbQuery::Execute() {
   Prepare();
   Bind();
   ISC_STATUS_ARRAY status;
-  api_->dsql_execute(status, transaction.Handle(), statement_.Address(), SQLDA_VERSION1,
-                     input_->area->sqld > 0 ? input_->area : nullptr);
+  XSQLDA* input = prepared_->input->area;
+  api_->dsql_execute(status, transaction.Handle(), prepared_->statement.Address(), SQLDA_VERSION1,
+                     input->sqld > 0 ? input : nullptr);
   CheckStatus(*api_, status);
-  cursorOpen_ = statementType_ == isc_info_sql_stmt_select ||
-                statementType_ == isc_info_sql_stmt_select_for_upd;
+  cursorOpen_ = prepared_->type == isc_info_sql_stmt_select || prepared_->type == isc_info_sql_stmt_select_for_upd;
   eof_ = !cursorOpen_;
   rowNumber_ = 0;
 }
@@ -231,7 +238,8 @@ void TFbQuery::Open() {
 void TFbQuery::Fetch() {
   if (!cursorOpen_ || eof_) return;
   ISC_STATUS_ARRAY status;
-  ISC_STATUS result = api_->dsql_fetch(status, statement_.Address(), SQLDA_VERSION1, output_->area);
+  ISC_STATUS result =
+      api_->dsql_fetch(status, prepared_->statement.Address(), SQLDA_VERSION1, prepared_->output->area);
   if (result == 100) {
     eof_ = true;
     return;
@@ -255,13 +263,14 @@ bool TFbQuery::Eof() const { return !cursorOpen_ || eof_; }
 
 const XSQLVAR* TFbQuery::CurrentColumn(size_t index) const {
   if (Eof()) throw Exception("The statement has no current row");
-  return &output_->area->sqlvar[index];
+  return &prepared_->output->area->sqlvar[index];
 }
 
 TFbField TFbQuery::FieldByName(std::string_view name) const {
   if (prepared_) {
-    for (short i = 0; i < output_->area->sqld; ++i) {
-      const XSQLVAR& var = output_->area->sqlvar[i];
+    const XSQLDA* output = prepared_->output->area;
+    for (short i = 0; i < output->sqld; ++i) {
+      const XSQLVAR& var = output->sqlvar[i];
       std::string_view alias(var.aliasname, static_cast<size_t>(var.aliasname_length));
       if (SameTextAscii(alias, name)) return TFbField(CurrentColumn(static_cast<size_t>(i)));
     }
@@ -270,14 +279,14 @@ TFbField TFbQuery::FieldByName(std::string_view name) const {
 }
 
 TFbField TFbQuery::FirstField() const {
-  if (!prepared_ || output_->area->sqld < 1) throw Exception("The statement has no columns");
+  if (!prepared_ || prepared_->output->area->sqld < 1) throw Exception("The statement has no columns");
   return TFbField(CurrentColumn(0));
 }
 
 int TFbQuery::RowsAffected() {
   if (!prepared_) return -1;
   int item;
-  switch (statementType_) {
+  switch (prepared_->type) {
     case isc_info_sql_stmt_update: item = isc_info_req_update_count; break;
     case isc_info_sql_stmt_delete: item = isc_info_req_delete_count; break;
     case isc_info_sql_stmt_insert: item = isc_info_req_insert_count; break;
@@ -286,7 +295,7 @@ int TFbQuery::RowsAffected() {
   const char items[] = {isc_info_sql_records, isc_info_end};
   char info[128];
   ISC_STATUS_ARRAY status;
-  api_->dsql_sql_info(status, statement_.Address(), sizeof items, items, sizeof info, info);
+  api_->dsql_sql_info(status, prepared_->statement.Address(), sizeof items, items, sizeof info, info);
   CheckStatus(*api_, status);
   if (info[0] != isc_info_sql_records) return -1;
   size_t end = 3 + InfoLength(info + 1);
@@ -304,7 +313,7 @@ int TFbQuery::RowsAffected() {
 void TFbQuery::Close() noexcept {
   if (!cursorOpen_) return;
   ISC_STATUS_ARRAY status;
-  api_->dsql_free_statement(status, statement_.Address(), DSQL_close);
+  api_->dsql_free_statement(status, prepared_->statement.Address(), DSQL_close);
   cursorOpen_ = false;
   eof_ = true;
   rowNumber_ = 0;
@@ -312,11 +321,11 @@ void TFbQuery::Close() noexcept {
 
 void TFbQuery::Unprepare() noexcept {
   Close();
-  statement_.Reset();
-  input_.reset();
-  output_.reset();
-  prepared_ = false;
-  statementType_ = 0;
+  if (!prepared_) return;
+  if (TFbStatementCache* cache = database_->StatementCache()) {
+    cache->Keep(positionalText_, std::move(prepared_));
+  }
+  prepared_.reset();
 }
 
 }  // namespace glossix::service

@@ -17,6 +17,19 @@ namespace glossix::service {
 
 class TFbDatabase;
 class TFbTransaction;
+struct TFbDescriptor;  // an XSQLDA with its column buffers
+
+// A prepared statement: its handle, the descriptors of its parameters and of
+// its columns, and its kind. A query owns the one it runs; a connection that
+// keeps its statements (TFbStatementCache) holds the others between calls.
+struct TFbPrepared {
+  explicit TFbPrepared(const FbClientApi& api);
+  ~TFbPrepared();
+  StatementHandle statement;
+  std::unique_ptr<TFbDescriptor> input;
+  std::unique_ptr<TFbDescriptor> output;
+  int type = 0;  // isc_info_sql_stmt_...
+};
 
 // A named parameter of the statement text and the value bound to it.
 class TFbParam {
@@ -96,8 +109,6 @@ class TFbQuery {
   bool Active() const { return cursorOpen_; }
 
  private:
-  struct Descriptor;  // an XSQLDA with its column buffers
-
   void Execute();
   void Prepare();
   void Fetch();
@@ -112,11 +123,7 @@ class TFbQuery {
   std::string positionalText_;
   std::vector<std::string> markers_;  // names in binding order
   std::vector<TFbParam> params_;
-  StatementHandle statement_;
-  std::unique_ptr<Descriptor> input_;
-  std::unique_ptr<Descriptor> output_;
-  int statementType_ = 0;
-  bool prepared_ = false;
+  std::unique_ptr<TFbPrepared> prepared_;  // none until the statement is prepared
   bool cursorOpen_ = false;
   bool eof_ = true;
   int64_t rowNumber_ = 0;  // 1 on the first row

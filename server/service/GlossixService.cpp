@@ -3,9 +3,11 @@
 #include "contract/CodePage.h"
 #include "contract/Errors.h"
 #include "server/service/FbDatabase.h"
+#include "server/service/FbError.h"
 #include "server/service/FbQuery.h"
 #include "server/service/FbTransaction.h"
 #include "server/service/OperationLog.h"
+#include "server/service/PersistentConnection.h"
 
 namespace glossix::service {
 
@@ -37,9 +39,19 @@ TGroupPtr MakeGroup(int32_t id, std::string name) {
 
 }  // namespace
 
-TGlossixService::TGlossixService() : TGlossixService(LoadServiceSettings()) {}
+TGlossixService::TGlossixService() {
+  if (TPersistentConnection* connection = ProcessPersistentConnection()) {
+    persistent_ = connection;
+    settings_ = connection->Settings();
+  } else {
+    settings_ = LoadServiceSettings();
+  }
+}
 
 TGlossixService::TGlossixService(ServiceSettings settings) : settings_(std::move(settings)) {}
+
+TGlossixService::TGlossixService(TPersistentConnection& connection)
+    : settings_(connection.Settings()), persistent_(&connection) {}
 
 // The members go in the order transaction, statement, connection.
 TGlossixService::~TGlossixService() = default;
@@ -56,6 +68,14 @@ void TGlossixService::LogException(const std::exception& error) { WriteLog(error
 
 void TGlossixService::LogQuery() { WriteLog("new query: " + FQuery->Text()); }
 
+void TGlossixService::CreateCallObjects(TFbDatabase& database) {
+  FDatabase = &database;
+  FQuery = std::make_unique<TFbQuery>(database);
+  FTransaction = std::make_unique<TFbTransaction>(database);
+  FDatabase->SetDefaultTransaction(FTransaction.get());
+  FQuery->SetTransaction(FTransaction.get());
+}
+
 void TGlossixService::OpenConnection() {
   if (!settings_.problem.empty()) {
     // Settings that could not be used may not say where the log belongs: a
@@ -67,25 +87,60 @@ void TGlossixService::OpenConnection() {
     }
     throw Exception(settings_.problem);
   }
+  if (persistent_) {
+    OpenPersistentConnection();
+    return;
+  }
   WriteLog("create connection...");
   ExportFirebirdEnvironment(settings_);
-  FDatabase = std::make_unique<TFbDatabase>(settings_.clientLibrary);
-  FQuery = std::make_unique<TFbQuery>(*FDatabase);
-  FTransaction = std::make_unique<TFbTransaction>(*FDatabase);
+  ownDatabase_ = std::make_unique<TFbDatabase>(settings_.clientLibrary);
+  CreateCallObjects(*ownDatabase_);
   FDatabase->SetDatabaseName(settings_.databaseName);
   FDatabase->SetCredentials(settings_.userName, settings_.password);
-  FDatabase->SetDefaultTransaction(FTransaction.get());
-  FQuery->SetTransaction(FTransaction.get());
   FDatabase->Connect();
   WriteLog("connected.");
 }
 
+void TGlossixService::OpenPersistentConnection() {
+  const bool wasAttached = persistent_->Attached();
+  CreateCallObjects(persistent_->Attach());
+  // Starting the transaction is the first word with the database in this
+  // call: an attachment that went away while the worker waited shows here.
+  try {
+    FTransaction->StartIfNeeded();
+    return;
+  } catch (const EDatabaseError& error) {
+    // Any other failure is the first statement's to meet and report.
+    if (!error.ConnectionLost() || !wasAttached) return;
+  }
+  attachedAnew_ = true;
+  FQuery.reset();
+  FTransaction.reset();
+  FDatabase = nullptr;
+  persistent_->Detach();
+  CreateCallObjects(persistent_->Attach());
+}
+
 void TGlossixService::CloseConnection() {
+  if (persistent_) {
+    // The attachment stays for the next call: end this call's transaction by
+    // the rule at disconnect (commit, or roll back when the commit fails) and
+    // drop its statement.
+    if (FQuery) FQuery->Close();
+    if (FTransaction) FTransaction->EndForDisconnect();
+    if (FQuery) FQuery->Unprepare();
+    if (FDatabase) FDatabase->SetDefaultTransaction(nullptr);
+    FTransaction.reset();
+    FQuery.reset();
+    FDatabase = nullptr;
+    return;
+  }
   WriteLog("close connection...");
   auto release = [this] {
     FTransaction.reset();
     FQuery.reset();
-    FDatabase.reset();
+    FDatabase = nullptr;
+    ownDatabase_.reset();
   };
   try {
     if (FQuery) FQuery->Close();
@@ -104,24 +159,37 @@ void TGlossixService::CloseConnection() {
 
 template <class Result, class Body>
 Result TGlossixService::InConnection(Body body) {
-  Result result{};
-  try {
-    OpenConnection();
+  attachedAnew_ = false;
+  for (;;) {
+    Result result{};
+    bool runAgain = false;
     try {
-      body(result);
-    } catch (const std::exception& error) {
-      LogException(error);
-    }
-  } catch (...) {
-    // Closing releases what opening created; the first error is the one that leaves.
-    try {
-      CloseConnection();
+      OpenConnection();
+      try {
+        body(result);
+      } catch (const EDatabaseError& error) {
+        LogException(error);
+        runAgain = persistent_ && error.ConnectionLost() && !attachedAnew_;
+      } catch (const std::exception& error) {
+        LogException(error);
+      }
+      if (runAgain) {
+        attachedAnew_ = true;
+        CloseConnection();
+        persistent_->Detach();
+        continue;
+      }
     } catch (...) {
+      // Closing releases what opening created; the first error is the one that leaves.
+      try {
+        CloseConnection();
+      } catch (...) {
+      }
+      throw;
     }
-    throw;
+    CloseConnection();
+    return result;
   }
-  CloseConnection();
-  return result;
 }
 
 int32_t TGlossixService::NextValue(const char* statement) {

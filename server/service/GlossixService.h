@@ -2,6 +2,9 @@
 // endpoint makes one object per call; each operation opens its own
 // connection (FDatabase, FQuery, FTransaction, owned here), runs its
 // statements in one transaction, logs its steps and closes the connection.
+// In a worker with a persistent connection, FDatabase is that connection's
+// attachment instead, and an operation brings only its statement and its
+// transaction.
 #pragma once
 
 #include <memory>
@@ -16,12 +19,20 @@ namespace glossix::service {
 class TFbDatabase;
 class TFbQuery;
 class TFbTransaction;
+class TPersistentConnection;
 
 class TGlossixService : public TInvokableClass, public server::IGlossixService {
  public:
-  // Settings of this process (LoadServiceSettings).
+  // The process's persistent connection when it has one
+  // (ProcessPersistentConnection), else the settings of this process
+  // (LoadServiceSettings) with a connection per call.
   TGlossixService();
+  // A connection per call with `settings`.
   explicit TGlossixService(ServiceSettings settings);
+  // Calls over `connection`, which must outlive the object: each operation
+  // runs in a transaction of its own, committed at its end. A connection
+  // found lost is attached anew once in the same call (see InConnection).
+  explicit TGlossixService(TPersistentConnection& connection);
   ~TGlossixService() override;
 
   void Invoke(const InterfaceInfo& intf, int methodIndex, TInvContext& ctx) override;
@@ -45,12 +56,21 @@ class TGlossixService : public TInvokableClass, public server::IGlossixService {
 
  private:
   // Runs `body` between OpenConnection and CloseConnection; an error in the
-  // body is logged and leaves the result as the body had built it.
+  // body is logged and leaves the result as the body had built it. Over a
+  // persistent connection, a body that finds the connection lost runs once
+  // more after the connection is attached anew (its transaction went with
+  // the old attachment, so nothing of the first run stays).
   template <class Result, class Body>
   Result InConnection(Body body);
 
   void OpenConnection();
   void CloseConnection();
+  // OpenConnection over the persistent connection: takes its attachment and
+  // starts the call's transaction there, attaching anew once when the
+  // attachment turns out to be lost.
+  void OpenPersistentConnection();
+  // Makes the statement and the transaction of a call over `database`.
+  void CreateCallObjects(TFbDatabase& database);
   void WriteLog(const std::string& message);
   void LogException(const std::exception& error);
   // Logs "new query: " and the statement text.
@@ -59,7 +79,10 @@ class TGlossixService : public TInvokableClass, public server::IGlossixService {
   int32_t NextValue(const char* statement);
 
   ServiceSettings settings_;
-  std::unique_ptr<TFbDatabase> FDatabase;
+  TPersistentConnection* persistent_ = nullptr;
+  std::unique_ptr<TFbDatabase> ownDatabase_;  // a connection per call
+  TFbDatabase* FDatabase = nullptr;            // this call's: its own or the persistent one
+  bool attachedAnew_ = false;  // the persistent connection was attached anew in this call
   std::unique_ptr<TFbQuery> FQuery;
   std::unique_ptr<TFbTransaction> FTransaction;
 };

@@ -89,6 +89,17 @@ void OverrideLimit(ServiceSettings& settings, std::string_view key, const char* 
   if (text && *text) SetLimit(settings, key, text);
 }
 
+void ApplyConnectionMode(std::string_view value, ServiceSettings& settings) {
+  if (value == "PerCallConnection") {
+    settings.connectionMode = ConnectionMode::PerCallConnection;
+  } else if (value == "PersistentConnection") {
+    settings.connectionMode = ConnectionMode::PersistentConnection;
+  } else if (settings.problem.empty()) {
+    settings.problem = "Unknown ConnectionMode \"" + std::string(value) +
+                       "\": use PerCallConnection or PersistentConnection";
+  }
+}
+
 }  // namespace
 
 void ApplySettingsText(std::string_view text, ServiceSettings& settings) {
@@ -104,7 +115,9 @@ void ApplySettingsText(std::string_view text, ServiceSettings& settings) {
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string key = Trim(line.substr(0, equals));
-    if (std::string* slot = Slot(settings, key)) {
+    if (key == "ConnectionMode") {
+      ApplyConnectionMode(line.substr(equals + 1), settings);
+    } else if (std::string* slot = Slot(settings, key)) {
       *slot = std::string(line.substr(equals + 1));
     } else {
       SetLimit(settings, key, line.substr(equals + 1));
@@ -131,6 +144,8 @@ ServiceSettings LoadServiceSettings() {
   OverrideLimit(settings, "LogLockTimeout", "GLOSSIX_LOG_LOCK_TIMEOUT");
   OverrideLimit(settings, "RequestTimeout", "GLOSSIX_REQUEST_TIMEOUT");
   OverrideLimit(settings, "MaxRequestSize", "GLOSSIX_MAX_REQUEST_SIZE");
+  const char* mode = std::getenv("GLOSSIX_CONNECTION_MODE");
+  if (mode && *mode) ApplyConnectionMode(mode, settings);
   return settings;
 }
 

@@ -10,6 +10,11 @@
 
 namespace glossix::service {
 
+// How calls reach the database: each call attaches and detaches
+// (PerCallConnection, the only way of the CGI program), or a FastCGI worker
+// keeps one attachment for all of its calls (PersistentConnection).
+enum class ConnectionMode { PerCallConnection, PersistentConnection };
+
 struct ServiceSettings {
   std::string databaseName;                      // DatabaseName / GLOSSIX_DATABASE
   std::string userName;                          // UserName / GLOSSIX_USER
@@ -19,9 +24,10 @@ struct ServiceSettings {
   std::string firebirdRoot;                      // FirebirdRoot, exported as FIREBIRD
   std::string firebirdLock;                      // FirebirdLock, exported as FIREBIRD_LOCK
   // Set when GLOSSIX_SETTINGS names a file that cannot be read ("Cannot read
-  // settings file "<path>". <reason>") or a limit that is no number. Every
-  // call fails with it before the connection is made, also when the log
-  // cannot be written; the log gets it too unless GLOSSIX_LOG named the log.
+  // settings file "<path>". <reason>"), a limit that is no number or a
+  // ConnectionMode that is neither of the two. Every call fails with it
+  // before the connection is made, also when the log cannot be written; the
+  // log gets it too unless GLOSSIX_LOG named the log.
   std::string problem;
   // Seconds an entry of the operation log waits for another process to
   // release the log (LogLockTimeout / GLOSSIX_LOG_LOCK_TIMEOUT).
@@ -33,6 +39,8 @@ struct ServiceSettings {
   // no limit (MaxRequestSize / GLOSSIX_MAX_REQUEST_SIZE).
   long long maxRequestSize = 1048576;
   bool logFileFromEnvironment = false;  // GLOSSIX_LOG named the log
+  // ConnectionMode / GLOSSIX_CONNECTION_MODE; read by FastCGI workers only.
+  ConnectionMode connectionMode = ConnectionMode::PerCallConnection;
 };
 
 // Applies KEY=VALUE lines to `settings`. Blank lines and lines starting with

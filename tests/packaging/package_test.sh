@@ -248,7 +248,7 @@ apache_started=0
 for attempt in $(seq 1 20); do
   port=$(free_port)
   sed -e "s|@STATE_DIR@|$apache|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
-    "$source_dir/scripts/apache/httpd.conf.in" > "$apache/httpd.conf"
+    -e "s|^@MORE_MODULES@\$||" "$source_dir/scripts/apache/httpd.conf.in" > "$apache/httpd.conf"
   if "${as_web_user[@]}" /usr/sbin/apache2 -f "$apache/httpd.conf" -k start 2>>"$work/apache-start.log" &&
      wait_pid_file "$apache/httpd.pid"; then
     apache_started=1

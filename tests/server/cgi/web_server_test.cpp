@@ -1,7 +1,9 @@
 // The main paths of the front end, the publisher and the SOAP endpoint
 // through each real web server of the test environment on 127.0.0.1 that
-// runs glossixServer as a CGI program: lighttpd (mod_cgi) and Apache httpd
-// (mod_cgi, configured by the snippet that installations enable).
+// runs glossixServer: lighttpd (mod_cgi), Apache httpd (mod_cgi, configured
+// by the snippet that installations enable), and FastCGI workers that keep
+// their connections under lighttpd (mod_fastcgi; to the embedded database and
+// to a Firebird server) and under Apache (mod_fcgid, its snippet as it stands).
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -27,6 +29,9 @@ void PrintTo(const WebServer& server, std::ostream* out) { *out << server.name; 
 const WebServer kServers[] = {
     {"lighttpd", "GLOSSIX_TEST_URL", true, true},
     {"Apache", "GLOSSIX_TEST_APACHE_URL", false, false},
+    {"lighttpd_FastCGI", "GLOSSIX_TEST_FASTCGI_URL", true, true},
+    {"lighttpd_FastCGI_Firebird_server", "GLOSSIX_TEST_INSTANCE_URL", true, true},
+    {"Apache_mod_fcgid", "GLOSSIX_TEST_APACHE_FCGID_URL", false, false},
 };
 
 std::string Envelope(const std::string& operation, const std::string& arguments = "") {

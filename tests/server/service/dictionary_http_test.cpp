@@ -1,8 +1,9 @@
 // The dictionary end to end: raw SOAP envelopes over HTTP to the real
-// glossixServer under the test environment's lighttpd, and the real CGI
-// program started directly for the fault cases. Concurrent writers each get
-// distinct numbers, every call is answered, and the shared operation log
-// holds only whole entries.
+// glossixServer under the test environment's lighttpd, as a CGI program and
+// as FastCGI workers with persistent connections, and the real CGI program
+// started directly for the fault cases. Concurrent writers each get distinct
+// numbers, every call is answered, and the shared operation log holds only
+// whole entries.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -37,10 +38,24 @@ std::string AddExpression(int32_t id, const std::string& lang, int32_t gid, cons
   return Envelope("addExpression", Int("id", id) + Str("lang", lang) + Int("gid", gid) + Str("expression", text));
 }
 
+// How the test environment's lighttpd runs the program; both use the same
+// database and log.
+struct Mode {
+  const char* name;
+  const char* urlKey;  // the env file's key of the program's URL
+};
+
+void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.name; }
+
+const Mode kModes[] = {
+    {"CGI", "GLOSSIX_TEST_URL"},
+    {"FastCGI", "GLOSSIX_TEST_FASTCGI_URL"},
+};
+
 // One keep-alive HTTP client.
 class SoapClient {
  public:
-  SoapClient() : curl_(curl_easy_init()) {}
+  explicit SoapClient(std::string baseUrl = ServerUrl()) : curl_(curl_easy_init()), baseUrl_(std::move(baseUrl)) {}
   ~SoapClient() { curl_easy_cleanup(curl_); }
   SoapClient(const SoapClient&) = delete;
   SoapClient& operator=(const SoapClient&) = delete;
@@ -48,7 +63,7 @@ class SoapClient {
   // POSTs `envelope`; answers the status and fills `body`.
   long Post(const std::string& operation, const std::string& envelope, std::string& body) {
     body.clear();
-    std::string url = ServerUrl() + "/soap/IGlossixService";
+    std::string url = baseUrl_ + "/soap/IGlossixService";
     std::string action = "SOAPAction: \"" + kAction + operation + "\"";
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: text/xml");
     headers = curl_slist_append(headers, action.c_str());
@@ -71,6 +86,7 @@ class SoapClient {
 
  private:
   CURL* curl_;
+  std::string baseUrl_;
 };
 
 // The value of a record field element in a response ("" when absent).
@@ -80,11 +96,16 @@ std::string FieldOf(const std::string& body, const std::string& field) {
   return std::regex_search(body, m, re) ? m[1].str() : "";
 }
 
-TEST(DictionaryHttp, ConcurrentWritersGetDistinctNumbersAndEveryCallIsAnswered) {
+class DictionaryHttp : public testing::TestWithParam<Mode> {
+ protected:
+  std::string Url() const { return EnvValue(GetParam().urlKey); }
+};
+
+TEST_P(DictionaryHttp, ConcurrentWritersGetDistinctNumbersAndEveryCallIsAnswered) {
   const std::string log = EnvValue("GLOSSIX_TEST_LOG");
   const size_t logStart = ReadFile(log).size();
 
-  SoapClient setup;
+  SoapClient setup(Url());
   std::string body;
   ASSERT_EQ(setup.Post("addGroup", Envelope("addGroup", Str("name", "egyidejű")), body), 200);
   const std::string gidText = FieldOf(body, "id");
@@ -97,7 +118,7 @@ TEST(DictionaryHttp, ConcurrentWritersGetDistinctNumbersAndEveryCallIsAnswered) 
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&, c] {
-      SoapClient client;
+      SoapClient client(Url());
       std::string answer;
       for (int i = 0; i < callsEach; ++i) {
         std::string text = "c" + std::to_string(c) + "-" + std::to_string(i);
@@ -157,8 +178,8 @@ TEST(DictionaryHttp, ConcurrentWritersGetDistinctNumbersAndEveryCallIsAnswered) 
   EXPECT_GE(inserts, static_cast<size_t>(clients * callsEach));
 }
 
-TEST(DictionaryHttp, ConcurrentInsertsOfOneKeyLeaveOneRow) {
-  SoapClient setup;
+TEST_P(DictionaryHttp, ConcurrentInsertsOfOneKeyLeaveOneRow) {
+  SoapClient setup(Url());
   std::string body;
   ASSERT_EQ(setup.Post("addExpression", AddExpression(-1, "HU", 0, "kulcs"), body), 200);
   const int32_t id = std::stoi(FieldOf(body, "id"));
@@ -169,7 +190,7 @@ TEST(DictionaryHttp, ConcurrentInsertsOfOneKeyLeaveOneRow) {
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&, c] {
-      SoapClient client;
+      SoapClient client(Url());
       statuses[c] = client.Post("addExpression", AddExpression(id, "EN", 0, "key " + std::to_string(c)), answers[c]);
     });
   }
@@ -193,12 +214,12 @@ TEST(DictionaryHttp, ConcurrentInsertsOfOneKeyLeaveOneRow) {
   EXPECT_EQ(row->value, winner);
 }
 
-TEST(DictionaryHttp, Utf8TextTravelsAsOneCharacterPerByteAndIsStoredAsUtf8) {
+TEST_P(DictionaryHttp, Utf8TextTravelsAsOneCharacterPerByteAndIsStoredAsUtf8) {
   // "tűzoltó" in UTF-8, each byte sent as the character of that code (the
   // client's form), which the XML carries as UTF-8 once more.
   const std::string stored = "t\xC5\xB1zolt\xC3\xB3";
   const std::string onTheWire = "t\xC3\x85\xC2\xB1zolt\xC3\x83\xC2\xB3";
-  SoapClient client;
+  SoapClient client(Url());
   std::string body;
   ASSERT_EQ(client.Post("addExpression", AddExpression(-1, "HU", 0, onTheWire), body), 200);
   EXPECT_EQ(FieldOf(body, "value"), onTheWire) << body;
@@ -214,7 +235,10 @@ TEST(DictionaryHttp, Utf8TextTravelsAsOneCharacterPerByteAndIsStoredAsUtf8) {
   EXPECT_EQ(row->value, stored);
 }
 
-TEST(DictionaryHttp, OpeningFailuresAnswerAFaultWithStatus200) {
+INSTANTIATE_TEST_SUITE_P(Modes, DictionaryHttp, testing::ValuesIn(kModes),
+                         [](const testing::TestParamInfo<Mode>& info) { return info.param.name; });
+
+TEST(DictionaryHttpCgi, OpeningFailuresAnswerAFaultWithStatus200) {
   TempDir dir;
   const std::string missing = dir.Path() + "/missing.fdb";
   struct Case {

@@ -1,0 +1,26 @@
+// The FastCGI transport: when the web server starts the program with a
+// listening socket as its standard input (lighttpd's mod_fastcgi, Apache's
+// mod_fcgid, spawn-fcgi), the process stays and answers request after request
+// on it through libfcgi, each with HandleWebRequest fed from the request's
+// parameters and streams. The CGI transport is StandardStreams.
+#pragma once
+
+#include "server/cgi/RequestHandler.h"
+
+namespace glossix::web {
+
+// True when standard input is a socket that is not connected (a listening
+// socket): the process was started as a FastCGI responder.
+bool StandardInputIsFastCgiListener();
+
+// Answers FastCGI requests on standard input until SIGTERM or SIGINT asks the
+// worker to end (the request in progress is answered first) or accepting
+// fails. Both signals stay blocked in the process from here on; the worker
+// reads them from a descriptor. Each request gets fresh request, response and
+// web module objects; an error in one request is answered by the handler and
+// the worker goes on; a request still running at its deadline ends the worker
+// (the web server starts another). Answers the process's exit status: 0 after
+// a stop signal, 1 when accepting failed.
+int ServeFastCgi(RequestLimits limits);
+
+}  // namespace glossix::web

@@ -1,0 +1,56 @@
+// TPersistentConnection: the database attachment that a FastCGI worker keeps
+// from one call to the next (ConnectionMode PersistentConnection). It owns
+// the attachment and writes the connection's log entries when it attaches and
+// detaches; each call brings its own statement and transaction. One per
+// worker process, used by one thread.
+#pragma once
+
+#include <memory>
+
+#include "server/service/ServiceSettings.h"
+
+namespace glossix::service {
+
+class TFbDatabase;
+
+class TPersistentConnection {
+ public:
+  explicit TPersistentConnection(ServiceSettings settings);
+  // Releases an attachment that is still there, without logging.
+  ~TPersistentConnection();
+  TPersistentConnection(const TPersistentConnection&) = delete;
+  TPersistentConnection& operator=(const TPersistentConnection&) = delete;
+
+  const ServiceSettings& Settings() const { return settings_; }
+  bool Attached() const;
+
+  // The attached database. When there is none: logs "create connection...",
+  // attaches and logs "connected."; when that fails, logs "close
+  // connection..." and "disconnected." and raises the attach error (the
+  // settings problem, a missing library, the database's message). A failing
+  // log write raises its error.
+  TFbDatabase& Attach();
+  // When attached: logs "close connection...", detaches and logs
+  // "disconnected.". A detach that fails (the connection is gone already)
+  // still releases the handle and is not reported; a failing log write is.
+  void Detach();
+
+  // Appends one entry to the operation log of these settings.
+  void WriteLog(const std::string& message) const;
+
+ private:
+  ServiceSettings settings_;
+  std::unique_ptr<TFbDatabase> database_;
+};
+
+// The persistent connection of this process; nullptr (the default) when every
+// call attaches and detaches by itself.
+TPersistentConnection* ProcessPersistentConnection();
+// Makes calls in this process share one persistent connection with
+// `settings`; it attaches on the first call.
+void StartPersistentConnection(ServiceSettings settings);
+// Detaches the process's persistent connection (logging as Detach) and goes
+// back to a connection per call. Never raises: this is the worker's end.
+void EndPersistentConnection() noexcept;
+
+}  // namespace glossix::service
