@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "server/cgi/FastCgiTransport.h"
+#include "server/cgi/RequestDeadline.h"
 #include "server/service/ServiceSettings.h"
 #include "tests/support/CgiRun.h"
 #include "tests/support/FastCgiRun.h"
@@ -117,6 +118,9 @@ std::vector<Request> Requests() {
   Request head = {"HEAD of the endpoint", Get("/soap/IGlossixService"), ""};
   head.params["REQUEST_METHOD"] = "HEAD";
   requests.push_back(head);
+  Request tooLarge = SoapCall("body announced over the size limit", "/soap/IGlossixService", "getGroups");
+  tooLarge.params["CONTENT_LENGTH"] = "1048577";
+  requests.push_back(tooLarge);
   return requests;
 }
 
@@ -207,6 +211,23 @@ TEST_F(FastCgiProgramTest, IdleWorkerEndsAtOnceOnAStopSignal) {
     EXPECT_EQ(worker.Stop(signal, 5), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   }
+}
+
+// A request still running at its deadline ends the worker without an answer
+// (the web server starts another), as it ends a CGI process.
+TEST_F(FastCgiProgramTest, RequestPastItsDeadlineEndsTheWorker) {
+  CgiEnv env = serviceEnv_;
+  env["GLOSSIX_REQUEST_TIMEOUT"] = "1";
+  FastCgiWorker worker(env, dir_.Path());
+  EXPECT_EQ(worker.Request(Get("/")).result.Status(), "200 OK");
+
+  Request call = SoapCall("getGroups", "/soap/IGlossixService", "getGroups");
+  FastCgiExchange exchange(worker.SocketPath());
+  ASSERT_TRUE(exchange.Connected());
+  exchange.Begin(call.params);
+  exchange.SendBody(call.body.substr(0, 40));  // and the rest never comes
+  EXPECT_EQ(worker.Stop(0, 10), web::kDeadlineExitStatus);
+  EXPECT_FALSE(exchange.Finish(5).complete);
 }
 
 // A persistent connection that cannot be made fails each call as a
