@@ -3,18 +3,17 @@
 // the client, _exit. A call stuck inside the database engine (on a lock that
 // a killed process left held) cannot be interrupted any other way, and a
 // process that ends lets the engine rebuild its lock table once no process
-// holds it. A timer thread, not a signal, so it meets no other SIGALRM user.
+// holds it. A timer thread, not a signal, so it meets no other SIGALRM user;
+// the thread is started once per process and kept, so a FastCGI worker arms
+// it for every request without starting a thread each time.
 #pragma once
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace glossix::web {
 
 // Exit status of a process ended by its request deadline (as timeout(1) uses).
 constexpr int kDeadlineExitStatus = 124;
 
+// One at a time in a process: the deadline of the request being answered.
 class RequestDeadline {
  public:
   // Arms the deadline `seconds` from now; 0 or less arms nothing.
@@ -25,10 +24,7 @@ class RequestDeadline {
   RequestDeadline& operator=(const RequestDeadline&) = delete;
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool done_ = false;
-  std::thread timer_;
+  bool armed_ = false;
 };
 
 }  // namespace glossix::web

@@ -1,5 +1,7 @@
 #include "server/service/PersistentConnection.h"
 
+#include <chrono>
+
 #include "contract/Errors.h"
 #include "server/service/FbDatabase.h"
 #include "server/service/OperationLog.h"
@@ -24,7 +26,7 @@ TPersistentConnection::~TPersistentConnection() = default;
 bool TPersistentConnection::Attached() const { return database_ && database_->Connected(); }
 
 void TPersistentConnection::WriteLog(const std::string& message) const {
-  AppendLogEntry(settings_.logFile, message);
+  AppendLogEntry(settings_.logFile, message, std::chrono::seconds(settings_.logLockTimeout));
 }
 
 TFbDatabase& TPersistentConnection::Attach() {

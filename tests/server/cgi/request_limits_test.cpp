@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +189,27 @@ TEST(RequestDeadline, ARequestThatEndsInTimeIsUntouched) {
                           {1, 100}, 0);
   EXPECT_EQ(run.output.substr(0, 15), "Status: 200 OK\r");
   std::this_thread::sleep_for(1500ms);  // still alive past the deadline
+}
+
+TEST(RequestDeadline, OneTimerServesRequestAfterRequestAndStillFiresOnTime) {
+  // As in a FastCGI worker: many requests in time, a longer deadline, then a
+  // shorter one, which must not wait for the end the timer last slept to.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 100; ++i) web::RequestDeadline inTime(1);
+        {
+          web::RequestDeadline longer(60);
+          std::this_thread::sleep_for(1500ms);  // the timer now sleeps towards the 60 s end
+        }
+        const auto start = std::chrono::steady_clock::now();
+        web::RequestDeadline shorter(1);
+        std::this_thread::sleep_for(10s);
+        std::fprintf(stderr, "still running after %lld ms\n",
+                     static_cast<long long>((std::chrono::steady_clock::now() - start) / 1ms));
+        _exit(0);
+      },
+      testing::ExitedWithCode(web::kDeadlineExitStatus), "request deadline of 1 s; exiting");
 }
 
 }  // namespace
