@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # A dictionary with a long list: seeds a database of its own with ROWS
 # expression rows (pairs of Hungarian and English rows, default 100,000),
-# serves it from one lighttpd on 127.0.0.1 and prints
-#   - the server's answer time for getWordsByGroupId(-1, "") (bench/list_bench),
+# serves it from lighttpd on 127.0.0.1, as a CGI program and as two FastCGI
+# workers with persistent connections, and prints
+#   - the server's answer time for getWordsByGroupId(-1, "") in both modes
+#     (bench/list_bench),
 #   - the window's time from start to the filled grid and its resident memory,
 #     also after a save that reloads the list (bench/window_bench, offscreen),
+#     in both modes,
 #   - the SOAP codec's write and read times against libxml2 at 10,000 and
 #     100,000 records (bench/soap_bench).
 # Builds what it needs into BUILD_DIR (default build/); a BUILD_DIR without a
 # CMake cache is taken as a folder of binaries as they are (to set figures of
-# an older build beside new ones). Stops lighttpd at the end.
+# an older build beside new ones; its server must know FastCGI). Stops
+# lighttpd at the end.
 #   scripts/bench-list.sh [BUILD_DIR] [ROWS] [window runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,10 +57,16 @@ commit;
 EOF
 write_settings "$state/glossix.conf" "$fb/glossix.fdb" SYSDBA "" "$state/cgi.log" "$fb"
 
+trap 'stop_lighttpd "$state/lighttpd"; stop_lighttpd "$state/lighttpd-fastcgi"' EXIT
 start_lighttpd "$state/lighttpd" "$build/server/glossixServer" "GLOSSIX_SETTINGS=$state/glossix.conf"
-trap 'stop_lighttpd "$state/lighttpd"' EXIT
 endpoint="http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi/soap/IGlossixService"
+start_lighttpd_fastcgi "$state/lighttpd-fastcgi" "$build/server/glossixServer" 2 \
+  "GLOSSIX_SETTINGS=$state/glossix.conf" "GLOSSIX_CONNECTION_MODE=PersistentConnection"
+fastcgi_endpoint="http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi/soap/IGlossixService"
 
-"$build/bench/list_bench" "CGI=$endpoint"
+"$build/bench/list_bench" "CGI=$endpoint" "FastCGI=$fastcgi_endpoint"
+echo "# the window against the CGI program"
 "$build/bench/window_bench" "$endpoint" "$rows" "$runs"
+echo "# the window against the FastCGI workers (each run above saved one row more)"
+"$build/bench/window_bench" "$fastcgi_endpoint" "$((rows + runs))" "$runs"
 "$build/bench/soap_bench" 10000 100000

@@ -30,6 +30,7 @@ chmod 755 "$work"
 cleanup() {
   stop_pid "$work/apache/httpd.pid" apache2
   stop_pid "$work/lighttpd/lighttpd.pid" lighttpd
+  stop_pid "$work/lighttpd-fastcgi/lighttpd.pid" lighttpd
   rm -rf "$work"
 }
 # Stops the server whose pid file is $1 when the process is a $2.
@@ -57,14 +58,16 @@ client_deb=$(ls "$packages"/glossix-client_*.deb 2>/dev/null | head -n 1)
 
 # --- Control data ----------------------------------------------------------------
 depends=$(dpkg-deb -f "$server_deb" Depends)
-for package in libfbclient2 firebird3.0-server-core firebird3.0-utils libxml2 libc6 libstdc++6; do
+for package in libfbclient2 firebird3.0-server-core firebird3.0-utils libxml2 libfcgi0ldbl libc6 libstdc++6; do
   expect_in "glossix-server depends on $package" "$depends" "$package"
 done
 expect_in "glossix-server recommends a web server" "$(dpkg-deb -f "$server_deb" Recommends)" "apache2 | lighttpd"
 expect "conffiles of glossix-server" "$(dpkg-deb --info "$server_deb" conffiles)" \
   "/etc/glossix/glossix.conf
 /etc/apache2/conf-available/glossix.conf
-/etc/lighttpd/conf-available/50-glossix.conf"
+/etc/apache2/conf-available/glossix-fcgid.conf
+/etc/lighttpd/conf-available/50-glossix.conf
+/etc/lighttpd/conf-available/50-glossix-fastcgi.conf"
 mkdir "$work/control"
 dpkg-deb --control "$server_deb" "$work/control"
 for script in postinst postrm; do
@@ -76,8 +79,10 @@ done
 # "mode owner path" of every file and link; folders left out.
 listing() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3; }
 expect "files of glossix-server" "$(listing "$server_deb")" \
-  "-rw-r--r-- root/root ./etc/apache2/conf-available/glossix.conf
+  "-rw-r--r-- root/root ./etc/apache2/conf-available/glossix-fcgid.conf
+-rw-r--r-- root/root ./etc/apache2/conf-available/glossix.conf
 -rw-r----- root/root ./etc/glossix/glossix.conf
+-rw-r--r-- root/root ./etc/lighttpd/conf-available/50-glossix-fastcgi.conf
 -rw-r--r-- root/root ./etc/lighttpd/conf-available/50-glossix.conf
 -rwxr-xr-x root/root ./usr/lib/cgi-bin/glossixServer.cgi
 -rw-r--r-- root/root ./usr/lib/glossix/firebird/firebird.conf
@@ -114,8 +119,10 @@ fi
 root=$work/root
 mkdir "$root"
 dpkg-deb -x "$server_deb" "$root"
-cmp -s "$root/etc/apache2/conf-available/glossix.conf" "$source_dir/scripts/apache/glossix.conf" &&
-  pass || fail "the Apache configuration is not scripts/apache/glossix.conf as it stands"
+for file in glossix.conf glossix-fcgid.conf; do
+  cmp -s "$root/etc/apache2/conf-available/$file" "$source_dir/scripts/apache/$file" &&
+    pass || fail "the Apache configuration $file is not scripts/apache/$file as it stands"
+done
 readelf -S "$root/usr/lib/cgi-bin/glossixServer.cgi" | grep -q debug_info &&
   fail "glossixServer.cgi is not stripped" || pass
 
@@ -184,11 +191,27 @@ expect "setup puts them right" "$?" 0
 expect "setup restores the settings file's mode" "$(stat -c %a "$settings_file")" 640
 expect "setup gives the database back" "$(stat -c '%U %a' "$database")" "$web_user 660"
 
+# Web server configurations enabled without their modules, and the CGI and
+# FastCGI ones of a server together: --check names each.
+mkdir -p "$root/etc/apache2/conf-enabled" "$root/etc/lighttpd/conf-enabled"
+ln -s ../conf-available/glossix.conf "$root/etc/apache2/conf-enabled/glossix.conf"
+ln -s ../conf-available/glossix-fcgid.conf "$root/etc/apache2/conf-enabled/glossix-fcgid.conf"
+ln -s ../conf-available/50-glossix-fastcgi.conf "$root/etc/lighttpd/conf-enabled/50-glossix-fastcgi.conf"
+out=$("${setup[@]}" --check 2>&1)
+expect "check exit status with web servers set up wrong" "$?" 1
+expect "check names each web server problem" "$(grep '^problem: ' <<<"$out")" \
+  "problem: Apache serves glossix.conf but runs no CGI module: a2enmod cgi
+problem: Apache serves glossix-fcgid.conf but runs no mod_fcgid: a2enmod fcgid
+problem: Apache serves both glossix.conf and glossix-fcgid.conf: a2disconf one of them
+problem: lighttpd serves 50-glossix-fastcgi.conf without 10-fastcgi.conf: lighty-enable-mod fastcgi"
+rm -r "$root/etc/apache2/conf-enabled" "$root/etc/lighttpd/conf-enabled"
+
 # --- Serving the installed layout -----------------------------------------------------
 # The installed files name Debian's paths; pointed into the root here, as
 # the web server tests point scripts/apache/glossix.conf at their folders.
 for file in etc/glossix/glossix.conf etc/apache2/conf-available/glossix.conf \
-            etc/lighttpd/conf-available/50-glossix.conf; do
+            etc/apache2/conf-available/glossix-fcgid.conf etc/lighttpd/conf-available/50-glossix.conf \
+            etc/lighttpd/conf-available/50-glossix-fastcgi.conf; do
   sed -i -e "s|/etc/glossix/|$root/etc/glossix/|g" -e "s|/var/lib/glossix/|$root/var/lib/glossix/|g" \
     -e "s|/var/log/glossix/|$root/var/log/glossix/|g" -e "s|/usr/lib/cgi-bin|$root/usr/lib/cgi-bin|g" \
     "$root/$file"
@@ -284,6 +307,12 @@ Include "$root/etc/apache2/conf-available/glossix.conf"
 EOF
 out=$(/usr/sbin/apache2 -t -f "$work/apache-event.conf" 2>&1)
 expect_in "glossix.conf loads with mpm_event and mod_cgid" "$out" "Syntax OK"
+# And glossix-fcgid.conf under the same, with mod_fcgid.
+sed -e "s|^LoadModule cgid_module .*|LoadModule fcgid_module $apache_modules/mod_fcgid.so|" \
+  -e "s|conf-available/glossix.conf|conf-available/glossix-fcgid.conf|" -e "s|event.pid|fcgid.pid|" \
+  "$work/apache-event.conf" > "$work/apache-fcgid.conf"
+out=$(/usr/sbin/apache2 -t -f "$work/apache-fcgid.conf" 2>&1)
+expect_in "glossix-fcgid.conf loads with mpm_event and mod_fcgid" "$out" "Syntax OK"
 
 # lighttpd: Debian's cgi and setenv modules, as lighty-enable-mod glossix
 # enables them, and the installed 50-glossix.conf.
@@ -326,6 +355,49 @@ fi
 log=$root/var/log/glossix/glossix.log
 expect "the log is the web server user's" "$(stat -c '%U:%G' "$log" 2>&1)" "$web_user:$log_group"
 expect "both servers' four calls are in the log" "$(grep -c '^connected\.' "$log" 2>/dev/null)" 4
+
+# lighttpd with FastCGI workers instead: Debian's fastcgi module, as
+# lighty-enable-mod glossix-fastcgi enables it, and the installed
+# 50-glossix-fastcgi.conf with its socket in a folder of its own.
+lighttpd=$work/lighttpd-fastcgi
+mkdir -p "$lighttpd/htdocs"
+cp /etc/lighttpd/conf-available/10-fastcgi.conf "$lighttpd/10-fastcgi.conf"
+sed "s|/run/lighttpd/|$lighttpd/|g" "$root/etc/lighttpd/conf-available/50-glossix-fastcgi.conf" \
+  > "$lighttpd/50-glossix-fastcgi.conf"
+[[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$lighttpd"
+lighttpd_started=0
+for attempt in $(seq 1 20); do
+  port=$(free_port)
+  cat > "$lighttpd/lighttpd.conf" <<EOF
+server.document-root = "$lighttpd/htdocs"
+server.bind          = "127.0.0.1"
+server.port          = $port
+server.errorlog      = "$lighttpd/error.log"
+server.pid-file      = "$lighttpd/lighttpd.pid"
+include "$lighttpd/10-fastcgi.conf"
+include "$lighttpd/50-glossix-fastcgi.conf"
+EOF
+  if "${as_web_user[@]}" /usr/sbin/lighttpd -f "$lighttpd/lighttpd.conf" 2>>"$work/lighttpd-start.log" &&
+     wait_pid_file "$lighttpd/lighttpd.pid"; then
+    lighttpd_started=1
+    break
+  fi
+done
+if [[ $lighttpd_started -eq 1 ]]; then
+  pass
+  attached_before=$(grep -c '^connected\.' "$log")
+  check_service "lighttpd FastCGI" "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
+  # Stopping lighttpd stops its workers, which detach first.
+  stop_pid "$lighttpd/lighttpd.pid" lighttpd
+  for i in $(seq 1 50); do pgrep -f "$root/usr/lib/cgi-bin/glossixServer.cgi" >/dev/null || break; sleep 0.1; done
+  expect "the workers attached and detached" "$(grep -c '^disconnected\.' "$log")" \
+    "$(grep -c '^connected\.' "$log")"
+  attached=$(grep -c '^connected\.' "$log")
+  (( attached > attached_before && attached <= attached_before + 2 )) && pass ||
+    fail "the two workers attached $((attached - attached_before)) times"
+else
+  fail "lighttpd with FastCGI did not start: $(cat "$work/lighttpd-start.log" "$lighttpd/error.log" 2>/dev/null)"
+fi
 
 echo "package test: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
