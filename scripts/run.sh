@@ -38,6 +38,8 @@ else
 fi
 url="http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi"
 cleanup() {
+  # A second Ctrl-C (or timeout's TERM beside the shell's) must not cut the clean-up short.
+  trap '' INT TERM
   if [[ -n "${client_pid:-}" ]]; then kill "$client_pid" 2>/dev/null || true; fi
   stop_lighttpd "$state/lighttpd"
 }
