@@ -11,6 +11,7 @@
 #include "contract/CodePage.h"
 #include "contract/Errors.h"
 #include "tests/client/ProxyTestUrls.h"
+#include "tests/support/TempFolder.h"
 
 namespace glossix::client {
 namespace {
@@ -18,13 +19,6 @@ namespace {
 using test::CannedUrl;
 
 const std::string kTemplate = std::string(GLOSSIX_SOURCE_DIR) + "/tests/client/canned/canned.wsdl.in";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Writes `text` to a file in the test environment's folder and returns its path.
 std::string WriteTestFile(const std::string& name, const std::string& text) {
@@ -35,7 +29,7 @@ std::string WriteTestFile(const std::string& name, const std::string& text) {
 }
 
 std::string CannedWsdlFile() {
-  std::string text = ReadAll(kTemplate);
+  std::string text = test::ReadWholeFile(kTemplate);
   const std::string marker = "@ADDRESS@";
   for (size_t at; (at = text.find(marker)) != std::string::npos;) text.replace(at, marker.size(), CannedUrl());
   return WriteTestFile("canned.wsdl", text);

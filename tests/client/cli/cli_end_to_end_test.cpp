@@ -22,6 +22,7 @@
 #include "contract/CodePage.h"
 #include "tests/support/CommandRun.h"
 #include "tests/support/ScratchServer.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestEnv.h"
 
 namespace glossix::test {
@@ -82,21 +83,10 @@ std::string StoredText(const std::string& endpoint, int32_t id, const std::strin
   return row ? WideToAnsi(row->value) : "<none>";
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = EnvDir() + "/cli-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+// A folder of its own inside the environment's folder, for the files of one test.
+struct CliFolder : TempFolder {
+  CliFolder() : TempFolder(EnvDir()) {}
+  std::string File(const std::string& name) const { return Path() + "/" + name; }
 };
 
 TEST(CliCommands, EverySubcommandsMainPath) {
@@ -168,7 +158,7 @@ struct ErrorCase {
 
 TEST(CliCommands, ErrorsAreOneLineWithTheirStatus) {
   const std::string endpoint = TestEnvEndpoint();
-  TempFolder folder;
+  CliFolder folder;
   const std::string groupName = Unique("Hibák");
   const std::string gid = Trimmed(Glossix(endpoint, {"add-group", groupName}).out);
   const std::string id = Trimmed(Glossix(endpoint, {"add", "--group", gid, "--lang", "HU", "létező"}).out);
@@ -233,7 +223,7 @@ TEST(CliCommands, AFaultIsReportedWithItsText) {
 TEST(CliExport, ImportWithUpdateIntoAnEmptyDatabaseGivesBackTheSameRows) {
   ScratchServer source(ScratchServer::kSampleData);
   ScratchServer target(ScratchServer::kEmpty);
-  TempFolder folder;
+  CliFolder folder;
   // Texts that test the file format and the text chains beside the sample's Hungarian letters.
   const std::string tricky = Trimmed(Glossix(source.Endpoint(), {"add-group", "Vegyes, \"idézőjel\" 😀"}).out);
   ASSERT_FALSE(tricky.empty());
@@ -274,7 +264,7 @@ TEST(CliExport, ImportWithUpdateIntoAnEmptyDatabaseGivesBackTheSameRows) {
 
 TEST(CliImport, PairsWithHungarianLettersQuotedFieldsAndMalformedLines) {
   ScratchServer server(ScratchServer::kEmpty);
-  TempFolder folder;
+  CliFolder folder;
   const std::string file = folder.File("pairs.csv");
   WriteWhole(file,
              "Hungarian,English,Group\r\n"                                       // 1

@@ -27,6 +27,7 @@
 #include "server/service/ServiceSettings.h"
 #include "tests/support/CgiRun.h"
 #include "tests/support/FastCgiRun.h"
+#include "tests/support/TempFolder.h"
 
 namespace glossix::test {
 namespace {
@@ -37,30 +38,6 @@ std::string Envelope(const std::string& operation) {
   return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
          "<SOAP-ENV:Body><NS1:" + operation + " xmlns:NS1=\"" + kNamespace + "\"/></SOAP-ENV:Body>"
          "</SOAP-ENV:Envelope>";
-}
-
-// A folder of its own under /tmp (a socket path must stay short).
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/glossix-fcgi-XXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct Request {
@@ -139,7 +116,7 @@ class FastCgiProgramTest : public testing::Test {
     return RunCgi(env, request.body);
   }
 
-  ScratchDir dir_;
+  TempFolder dir_;
   CgiEnv serviceEnv_;
 };
 
@@ -247,7 +224,7 @@ TEST_F(FastCgiProgramTest, PersistentConnectionThatCannotAttachFaultsEveryCall) 
   }
   EXPECT_EQ(worker.Stop(SIGTERM), 0);
   const std::string once = "create connection...\r\nclose connection...\r\ndisconnected.\r\n";
-  EXPECT_EQ(ReadFile(dir_.Path() + "/cgi.log"), once + once);
+  EXPECT_EQ(ReadWholeFile(dir_.Path() + "/cgi.log"), once + once);
 }
 
 TEST_F(FastCgiProgramTest, UnknownConnectionModeFailsTheCall) {
@@ -286,7 +263,7 @@ TEST(ConnectionModeSetting, ComesFromTheFileOrTheVariableAndRefusesOtherValues) 
     EXPECT_EQ(settings.problem, c.problem);
   }
 
-  ScratchDir dir;
+  TempFolder dir;
   const std::string file = dir.Path() + "/glossix.conf";
   std::ofstream(file) << "ConnectionMode=PerCallConnection\n";
   setenv("GLOSSIX_SETTINGS", file.c_str(), 1);
@@ -301,7 +278,7 @@ TEST(ConnectionModeSetting, ComesFromTheFileOrTheVariableAndRefusesOtherValues) 
 // Standard input as the web server may leave it: only a socket that listens
 // makes a FastCGI worker.
 TEST(FastCgiDetection, OnlyAListeningSocketOnStandardInputMeansFastCgi) {
-  ScratchDir dir;
+  TempFolder dir;
   const int saved = dup(STDIN_FILENO);
   auto withStdin = [&](int fd) {
     dup2(fd, STDIN_FILENO);

@@ -14,34 +14,16 @@
 #include <vector>
 
 #include "server/service/ServiceSettings.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestEnv.h"
 
 namespace glossix::test {
 
-// A folder of its own for one test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = EnvDir() + "/tmp-XXXXXX";
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = std::filesystem::absolute(pattern).string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
+// A folder of its own for one test inside the environment's folder, which
+// the environment's servers may enter.
+struct TempDir : TempFolder {
+  TempDir() : TempFolder(EnvDir()) {}
 };
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Settings for the environment's embedded database, logging to `logFile`.
 inline service::ServiceSettings EmbeddedSettings(const std::string& logFile,

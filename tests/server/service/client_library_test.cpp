@@ -33,7 +33,7 @@ TEST(ClientLibrary, AMissingLibraryIsNamedInTheFault) {
   EXPECT_EQ(message,
             "InterBase library libglossix-no-such-client.so.2 not found in the path. "
             "Please install InterBase to use this functionality");
-  EXPECT_EQ(ReadFile(log), "create connection...\r\nclose connection...\r\ndisconnected.\r\n");
+  EXPECT_EQ(ReadWholeFile(log), "create connection...\r\nclose connection...\r\ndisconnected.\r\n");
 
   // A failed load is not remembered: the real library loads on the next call.
   service::TGlossixService working(EmbeddedSettings(log));

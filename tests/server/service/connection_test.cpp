@@ -77,7 +77,7 @@ TEST(Connection, AFailureToOpenLeavesEveryOperationAfterClosing) {
       settings.databaseName = c.databaseName;
       TGlossixService service(settings);
       EXPECT_EQ(ErrorOf([&] { op.call(service); }), c.message);
-      EXPECT_EQ(ReadFile(log), kOpenFailedLog);
+      EXPECT_EQ(ReadWholeFile(log), kOpenFailedLog);
     }
   }
 }
@@ -91,7 +91,7 @@ TEST(Connection, AWrongPasswordEndsTheCallWithTheServersMessage) {
   const std::string message = ErrorOf([&] { service.getWordById(1, "HU"); });
   EXPECT_EQ(message,
             "Your user name and password are not defined. Ask your database administrator to set up a Firebird login");
-  EXPECT_EQ(ReadFile(log), kOpenFailedLog);
+  EXPECT_EQ(ReadWholeFile(log), kOpenFailedLog);
   EXPECT_EQ(message.find(wrongPassword), std::string::npos);
 }
 
@@ -102,7 +102,7 @@ TEST(Connection, ServerModeConnectsWithTheRightPassword) {
   TGlossixService service(ServerSettings(log, password));
   server::TArrayOfGroup groups = service.getGroups();
   EXPECT_GE(groups.size(), 4u);  // the sample groups
-  const std::string text = ReadFile(log);
+  const std::string text = ReadWholeFile(log);
   EXPECT_EQ(text, "create connection...\r\nconnected.\r\nnew query: select * from groups\r\n\r\n"
                   "close connection...\r\ndisconnected.\r\n");
   EXPECT_EQ(text.find(password), std::string::npos);
@@ -146,7 +146,7 @@ TEST(Connection, TheLogGrowsAndKeepsWhatWasThere) {
       "create connection...\r\nconnected.\r\n"
       "new query: delete from expressions where id=:ID and lang=:LANG\r\n\r\n"
       "close connection...\r\ndisconnected.\r\n";
-  EXPECT_EQ(ReadFile(log), "earlier\r\n" + call1 + call2);
+  EXPECT_EQ(ReadWholeFile(log), "earlier\r\n" + call1 + call2);
   struct stat info;
   ASSERT_EQ(stat(log.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);  // an existing file keeps its mode
@@ -179,7 +179,7 @@ TEST(OperationLog, ProcessesAppendingAtOnceKeepEveryEntryWhole) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  std::string text = ReadFile(log);
+  std::string text = ReadWholeFile(log);
   std::vector<int> next(processes, 0);
   size_t at = 0, lines = 0;
   while (at < text.size()) {
@@ -221,7 +221,7 @@ TEST(OperationLog, AnEntryWaitsWhileAnotherProcessHoldsTheFile) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(ReadFile(log), "first\r\nsecond\r\n");
+  EXPECT_EQ(ReadWholeFile(log), "first\r\nsecond\r\n");
 }
 
 TEST(Settings, TheFileGivesKeyValueLinesAndTheEnvironmentOverridesThem) {
@@ -292,7 +292,7 @@ TEST(Settings, AnUnreadableSettingsFileFailsTheCallAfterItsFirstLogEntry) {
   unsetenv("GLOSSIX_LOG");
   EXPECT_EQ(ErrorOf([&] { service.getGroups(); }),
             "Cannot read settings file \"" + file + "\". No such file or directory");
-  EXPECT_EQ(ReadFile(log), kOpenFailedLog);
+  EXPECT_EQ(ReadWholeFile(log), kOpenFailedLog);
 }
 
 }  // namespace

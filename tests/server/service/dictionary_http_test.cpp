@@ -103,7 +103,7 @@ class DictionaryHttp : public testing::TestWithParam<Mode> {
 
 TEST_P(DictionaryHttp, ConcurrentWritersGetDistinctNumbersAndEveryCallIsAnswered) {
   const std::string log = EnvValue("GLOSSIX_TEST_LOG");
-  const size_t logStart = ReadFile(log).size();
+  const size_t logStart = ReadWholeFile(log).size();
 
   SoapClient setup(Url());
   std::string body;
@@ -151,7 +151,7 @@ TEST_P(DictionaryHttp, ConcurrentWritersGetDistinctNumbersAndEveryCallIsAnswered
 
   // The log holds whole entries only. Other tests may log at the same time;
   // a line of theirs may be anything except a piece of two entries.
-  const std::string added = ReadFile(log).substr(logStart);
+  const std::string added = ReadWholeFile(log).substr(logStart);
   const std::set<std::string> known = {
       "create connection...", "connected.", "close connection...", "disconnected.", "",
       "new query: insert into groups (id,groupname) values (:ID,:GNAME)",
@@ -258,7 +258,7 @@ TEST(DictionaryHttpCgi, OpeningFailuresAnswerAFaultWithStatus200) {
     EXPECT_NE(r.Body().find("<faultcode>"), std::string::npos) << r.Body();
     EXPECT_NE(r.Body().find(c.message), std::string::npos) << r.Body();
   }
-  EXPECT_EQ(ReadFile(dir.Path() + "/cgi.log"), "create connection...\r\nclose connection...\r\ndisconnected.\r\n");
+  EXPECT_EQ(ReadWholeFile(dir.Path() + "/cgi.log"), "create connection...\r\nclose connection...\r\ndisconnected.\r\n");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class DictionaryOperations : public ::testing::Test {
 
   // What the log gained since the last call.
   std::string TakeLog() {
-    std::string all = ReadFile(logFile_);
+    std::string all = ReadWholeFile(logFile_);
     std::string added = all.substr(std::min(taken_, all.size()));
     taken_ = all.size();
     return added;
@@ -307,7 +307,7 @@ TEST_F(DictionaryOperations, Utf8TextIsStoredAsCharactersAndReadBackByteForByte)
                             "select char_length(expression) || '/' || octet_length(expression) from expressions"
                             " where id = " + std::to_string(added->id) + " and lang = 'HU';\n"),
             0);
-  EXPECT_NE(ReadFile(out).find("7/9"), std::string::npos) << ReadFile(out);
+  EXPECT_NE(ReadWholeFile(out).find("7/9"), std::string::npos) << ReadWholeFile(out);
 }
 
 TEST_F(DictionaryOperations, NullColumnsReadAsZeroAndEmptyText) {
@@ -370,7 +370,7 @@ TEST_F(DictionaryOperations, WritesOfOneCallAreCommittedForTheNext) {
                             "output '" + out + "';\n"
                             "select expression from expressions where id = " + std::to_string(added->id) + ";\n"),
             0);
-  EXPECT_NE(ReadFile(out).find("durable"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(out).find("durable"), std::string::npos);
 }
 
 TEST_F(DictionaryOperations, ServiceObjectAnswersThroughTheInvoker) {

@@ -102,9 +102,9 @@ TEST(FastCgiRecovery, ServiceAnswersAgainAfterTheFirebirdServerIsRestartedUnderL
   const std::string url = EnvValue("GLOSSIX_TEST_INSTANCE_URL") + "/soap/IGlossixService";
   const std::string instance = EnvValue("GLOSSIX_TEST_INSTANCE_DIR");
   const std::string log = EnvValue("GLOSSIX_TEST_INSTANCE_LOG");
-  int lighttpd = std::atoi(ReadFile(EnvDir() + "/lighttpd-instance/lighttpd.pid").c_str());
+  int lighttpd = std::atoi(ReadWholeFile(EnvDir() + "/lighttpd-instance/lighttpd.pid").c_str());
   ASSERT_GT(lighttpd, 0);
-  const size_t logStart = ReadFile(log).size();
+  const size_t logStart = ReadWholeFile(log).size();
 
   const int clients = 8;
   std::atomic<bool> stop{false};
@@ -146,7 +146,7 @@ TEST(FastCgiRecovery, ServiceAnswersAgainAfterTheFirebirdServerIsRestartedUnderL
   EXPECT_GT(before, 20u);
   EXPECT_GT(after, 20u);
   // The workers noticed: each lost attachment is detached and attached anew.
-  const std::string added = ReadFile(log).substr(logStart);
+  const std::string added = ReadWholeFile(log).substr(logStart);
   EXPECT_NE(added.find("close connection...\r\ndisconnected.\r\ncreate connection...\r\n"), std::string::npos)
       << added.substr(0, 2000);
   RecordProperty("calls_before", static_cast<int>(before));

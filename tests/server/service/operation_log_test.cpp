@@ -24,6 +24,7 @@
 #include "contract/Errors.h"
 #include "server/service/LogFileSystem.h"
 #include "server/service/OperationLog.h"
+#include "tests/support/TempFolder.h"
 
 namespace glossix::test {
 namespace {
@@ -31,30 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 using service::AppendLogEntry;
 using service::LogFileSystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/glossix-log-XXXXXX";
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The message of the error that `call` raises ("" when it raises none).
 template <class Call>
@@ -105,14 +82,14 @@ TEST(OperationLogFaults, AFailedOrShortWriteLeavesNoPartOfTheEntry) {
     TempFolder dir;
     const std::string log = dir.Path() + "/cgi.log";
     AppendLogEntry(log, "create connection...");
-    const std::string before = ReadAll(log);
+    const std::string before = ReadWholeFile(log);
     FailingWrites files(c.goodBytes, c.error);
     EXPECT_EQ(ErrorOf([&] { AppendLogEntry(log, "disconnected.", 1s, files); }),
               "Cannot write file \"" + log + "\". " + c.reason);
-    EXPECT_EQ(ReadAll(log), before);
+    EXPECT_EQ(ReadWholeFile(log), before);
     // The next writer starts on a line of its own.
     AppendLogEntry(log, "create connection...");
-    EXPECT_EQ(ReadAll(log), before + "create connection...\r\n");
+    EXPECT_EQ(ReadWholeFile(log), before + "create connection...\r\n");
   }
 }
 
@@ -160,13 +137,13 @@ TEST(OperationLogFaults, AFullFileSystemKeepsEveryEntryWhole) {
         lastError = error;
       }
     }
-    std::ofstream(copy, std::ios::binary) << ReadAll(log);
+    std::ofstream(copy, std::ios::binary) << ReadWholeFile(log);
     std::ofstream(copy + ".error", std::ios::binary) << lastError;
     return failures > 0 ? 0 : 97;
   });
   if (code == -1) GTEST_SKIP() << "no private mount namespace here; the stand-in test covers the fault";
   ASSERT_EQ(code, 0) << "98: tmpfs not mounted, 97: the small file system never filled";
-  const std::string text = ReadAll(copy);
+  const std::string text = ReadWholeFile(copy);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   std::istringstream lines(text);
@@ -175,7 +152,7 @@ TEST(OperationLogFaults, AFullFileSystemKeepsEveryEntryWhole) {
   while (std::getline(lines, line)) {
     EXPECT_EQ(line, "entry " + std::to_string(expected++) + " disconnected.\r");
   }
-  EXPECT_EQ(ReadAll(copy + ".error"),
+  EXPECT_EQ(ReadWholeFile(copy + ".error"),
             "Cannot write file \"" + mountPoint + "/cgi.log\". No space left on device");
 }
 
@@ -227,7 +204,7 @@ TEST(OperationLogFaults, TheWaitForAnotherProcessesLockEnds) {
   EXPECT_LT(waited, 3s);
   close(holder);
   AppendLogEntry(log, "third", 300ms);
-  EXPECT_EQ(ReadAll(log), "first\r\nthird\r\n");
+  EXPECT_EQ(ReadWholeFile(log), "first\r\nthird\r\n");
 }
 
 }  // namespace

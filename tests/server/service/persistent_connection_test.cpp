@@ -48,8 +48,8 @@ class PersistentConnectionTest : public testing::Test {
   void SetUp() override {
     database_ = dir_.Path() + "/dictionary.fdb";
     log_ = dir_.Path() + "/cgi.log";
-    CreateDatabase(database_, ReadFile(std::string(GLOSSIX_SOURCE_DIR) + "/scripts/schema.sql") +
-                                  ReadFile(std::string(GLOSSIX_SOURCE_DIR) + "/scripts/sample-data.sql"));
+    CreateDatabase(database_, ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/scripts/schema.sql") +
+                                  ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/scripts/sample-data.sql"));
     connection_ = std::make_unique<TPersistentConnection>(EmbeddedSettings(log_, database_));
   }
   void TearDown() override {
@@ -62,7 +62,7 @@ class PersistentConnectionTest : public testing::Test {
   TGlossixService Reader() { return TGlossixService(EmbeddedSettings(dir_.Path() + "/reader.log", database_)); }
   // What the log gained since the last call of this function.
   std::string NewLog() {
-    std::string all = ReadFile(log_);
+    std::string all = ReadWholeFile(log_);
     std::string added = all.substr(logSeen_);
     logSeen_ = all.size();
     return added;

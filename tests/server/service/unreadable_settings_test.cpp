@@ -17,6 +17,7 @@
 #include "server/service/GlossixService.h"
 #include "server/service/ServiceSettings.h"
 #include "tests/support/CgiRun.h"
+#include "tests/support/TempFolder.h"
 
 namespace glossix::test {
 namespace {
@@ -25,30 +26,9 @@ using service::ServiceSettings;
 using service::TGlossixService;
 
 // A folder under /tmp that others may enter, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/glossix-settings-test.XXXXXX";
-    if (!mkdtemp(pattern)) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-    chmod(path_.c_str(), 0755);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
+struct ScratchDir : TempFolder {
+  ScratchDir() { chmod(Path().c_str(), 0755); }
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The `problem` that LoadServiceSettings leaves for GLOSSIX_SETTINGS=`file`.
 // As root it runs in a child process under the user "nobody", since root
@@ -146,7 +126,7 @@ TEST(Settings, TheCallFailsWithTheSettingsProblemWhateverTheLog) {
       message = e.what();
     }
     EXPECT_EQ(message, problem);
-    EXPECT_EQ(ReadFile(c.logFile), c.log);
+    EXPECT_EQ(ReadWholeFile(c.logFile), c.log);
   }
 }
 
