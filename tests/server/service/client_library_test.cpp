@@ -6,15 +6,6 @@
 #include "server/service/GlossixService.h"
 #include "tests/server/service/ServiceTestEnv.h"
 
-// LeakSanitizer's exit-time check crashes in its tracer ("Tracer caught
-// signal 11") while it reads the thread-local storage of the database
-// engine's threads in this program. Without thread-local roots the check
-// runs; what it then reports is the dynamic loader's own allocation for the
-// library, which only thread-local storage reaches. Both settings are this
-// program's alone.
-extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:_dl_map_object_deps\n"; }
-
 namespace glossix::test {
 namespace {
 
