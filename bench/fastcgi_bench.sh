@@ -139,6 +139,9 @@ table() {
     serve "$kind" "$settings" "$mode" 2
     expect=""
     if [[ "$kind" == floor ]]; then check "ok"; else check "getWordByIdResponse"; expect=default; fi
+    # Untimed: every worker makes its first attach (and the engine its first
+    # start) here, not inside the first cell that reaches it.
+    if [[ "$expect" == default ]]; then load 8 1 "OPERATION=getWordById"; else load 8 1 "EXPECT="; fi
     for op in getWordById getGroups; do
       for clients in 1 2 8; do
         if [[ "$expect" == default ]]; then
