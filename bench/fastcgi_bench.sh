@@ -55,16 +55,10 @@ prepare_databases() {
   write_settings "$state/forced.conf" "$state/firebird/forced.fdb" SYSDBA "" "$state/forced.log" \
     "$state/firebird"
   "$root/scripts/firebird-instance.sh" start "$instance" > "$state/instance.env"
-  local port password database
-  port=$(sed -n 's/^FIREBIRD_INSTANCE_PORT=//p' "$state/instance.env")
+  "$root/scripts/firebird-instance.sh" dictionary "$instance" >> "$state/instance.env"
+  local password database
   password=$(sed -n 's/^FIREBIRD_INSTANCE_PASSWORD=//p' "$state/instance.env")
-  database="localhost/$port:$instance/db/glossix.fdb"
-  {
-    printf "create database '%s' user 'SYSDBA' password '%s' page_size 8192 default character set UTF8;\n" \
-      "$database" "$password"
-    cat "$root/scripts/schema.sql" "$root/scripts/sample-data.sql"
-  } | env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -ch UTF8 -bail >/dev/null
-  env -u FIREBIRD -u FIREBIRD_LOCK gfix -write async -user SYSDBA -password "$password" "$database"
+  database=$(sed -n 's/^FIREBIRD_INSTANCE_DATABASE=//p' "$state/instance.env")
   write_settings "$state/server.conf" "$database" SYSDBA "$password" "$state/server.log" "$state/firebird"
 }
 

@@ -8,6 +8,10 @@
 #   firebird-instance.sh start DIR        picks a free port; prints KEY=VALUE lines
 #   firebird-instance.sh restart DIR      stops and starts it again on the same port
 #   firebird-instance.sh stop DIR
+#   firebird-instance.sh dictionary DIR   makes DIR/db/glossix.fdb on the running
+#                                         server (schema, sample data, forced writes
+#                                         off as for test databases); prints
+#                                         FIREBIRD_INSTANCE_DATABASE=its remote name
 # Extra firebird.conf lines for the server (for instance "WireCrypt = Disabled")
 # may be put in DIR/extra.conf before "start".
 set -euo pipefail
@@ -105,8 +109,19 @@ case "$action" in
   stop)
     halt
     ;;
+  dictionary)
+    password=$(cat "$dir/sysdba-password")
+    database="localhost/$(cat "$dir/port"):$dir/db/glossix.fdb"
+    {
+      echo "create database $(sql_literal "$database") user 'SYSDBA' password $(sql_literal "$password")" \
+        "page_size 8192 default character set UTF8;"
+      cat "$firebird_script_dir/schema.sql" "$firebird_script_dir/sample-data.sql"
+    } | env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -ch UTF8 -bail >/dev/null
+    env -u FIREBIRD -u FIREBIRD_LOCK gfix -write async -user SYSDBA -password "$password" "$database"
+    echo "FIREBIRD_INSTANCE_DATABASE=$database"
+    ;;
   *)
-    echo "usage: $0 start|restart|stop DIR" >&2
+    echo "usage: $0 start|restart|stop|dictionary DIR" >&2
     exit 2
     ;;
 esac

@@ -78,14 +78,9 @@ case "$action" in
     # with its database served through FastCGI with persistent connections.
     instance=$state/firebird-instance
     "$root/scripts/firebird-instance.sh" start "$instance" > "$state/firebird-instance.env"
-    instance_port=$(sed -n 's/^FIREBIRD_INSTANCE_PORT=//p' "$state/firebird-instance.env")
+    "$root/scripts/firebird-instance.sh" dictionary "$instance" >> "$state/firebird-instance.env"
     instance_password=$(sed -n 's/^FIREBIRD_INSTANCE_PASSWORD=//p' "$state/firebird-instance.env")
-    instance_db="localhost/$instance_port:$instance/db/glossix.fdb"
-    {
-      printf "create database '%s' user 'SYSDBA' password '%s' default character set UTF8;\n" \
-        "$instance_db" "$instance_password"
-      cat "$root/scripts/schema.sql" "$root/scripts/sample-data.sql"
-    } | env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -ch UTF8 -bail >/dev/null
+    instance_db=$(sed -n 's/^FIREBIRD_INSTANCE_DATABASE=//p' "$state/firebird-instance.env")
     write_settings "$state/glossix-instance.conf" "$instance_db" SYSDBA "$instance_password" \
       "$state/cgi-instance.log" "$fb"
     start_lighttpd_fastcgi "$state/lighttpd-instance" "$build/server/glossixServer" 2 \

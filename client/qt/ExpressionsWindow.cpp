@@ -114,16 +114,16 @@ void ExpressionsWindow::showEvent(QShowEvent* event) {
 }
 
 void ExpressionsWindow::BuildEditArea(QGroupBox* box) {
-  struct LabelSpec {
+  struct LabelPlace {
     const char* name;
     int left, width;
     const char* caption;
   };
   std::vector<IControl*> inside;
-  auto addLabel = [&](const LabelSpec& spec) {
-    auto* label = new QLabel(spec.caption, box);
-    label->setObjectName(spec.name);
-    PlaceLabel(label, spec.left, spec.width);
+  auto addLabel = [&](const LabelPlace& place) {
+    auto* label = new QLabel(place.caption, box);
+    label->setObjectName(place.name);
+    PlaceLabel(label, place.left, place.width);
     labels_.push_back(std::make_unique<QtLabel>(label));
     inside.push_back(labels_.back().get());
   };

@@ -314,6 +314,30 @@ sed -e "s|^LoadModule cgid_module .*|LoadModule fcgid_module $apache_modules/mod
 out=$(/usr/sbin/apache2 -t -f "$work/apache-fcgid.conf" 2>&1)
 expect_in "glossix-fcgid.conf loads with mpm_event and mod_fcgid" "$out" "Syntax OK"
 
+# start_test_lighttpd DIR CONFIG_LINES: lighttpd on a free port of 127.0.0.1
+# with DIR as its folder and CONFIG_LINES after the common settings, as the
+# web server's user; sets port; fails when it does not start.
+start_test_lighttpd() {
+  local dir=$1 lines=$2 attempt
+  [[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$dir"
+  for attempt in $(seq 1 20); do
+    port=$(free_port)
+    cat > "$dir/lighttpd.conf" <<EOF
+server.document-root = "$dir/htdocs"
+server.bind          = "127.0.0.1"
+server.port          = $port
+server.errorlog      = "$dir/error.log"
+server.pid-file      = "$dir/lighttpd.pid"
+$lines
+EOF
+    if "${as_web_user[@]}" /usr/sbin/lighttpd -f "$dir/lighttpd.conf" 2>>"$work/lighttpd-start.log" &&
+       wait_pid_file "$dir/lighttpd.pid"; then
+      return 0
+    fi
+  done
+  return 1
+}
+
 # lighttpd: Debian's cgi and setenv modules, as lighty-enable-mod glossix
 # enables them, and the installed 50-glossix.conf.
 lighttpd=$work/lighttpd
@@ -323,28 +347,10 @@ for module in 05-setenv 10-cgi; do
     > "$lighttpd/$module.conf"
 done
 cp "$root/etc/lighttpd/conf-available/50-glossix.conf" "$lighttpd/50-glossix.conf"
-[[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$lighttpd"
-lighttpd_started=0
-for attempt in $(seq 1 20); do
-  port=$(free_port)
-  cat > "$lighttpd/lighttpd.conf" <<EOF
-server.document-root = "$lighttpd/htdocs"
-server.bind          = "127.0.0.1"
-server.port          = $port
-server.errorlog      = "$lighttpd/error.log"
-server.pid-file      = "$lighttpd/lighttpd.pid"
-server.modules       = ("mod_alias")
-include "$lighttpd/05-setenv.conf"
-include "$lighttpd/10-cgi.conf"
-include "$lighttpd/50-glossix.conf"
-EOF
-  if "${as_web_user[@]}" /usr/sbin/lighttpd -f "$lighttpd/lighttpd.conf" 2>>"$work/lighttpd-start.log" &&
-     wait_pid_file "$lighttpd/lighttpd.pid"; then
-    lighttpd_started=1
-    break
-  fi
-done
-if [[ $lighttpd_started -eq 1 ]]; then
+if start_test_lighttpd "$lighttpd" "server.modules       = (\"mod_alias\")
+include \"$lighttpd/05-setenv.conf\"
+include \"$lighttpd/10-cgi.conf\"
+include \"$lighttpd/50-glossix.conf\""; then
   pass
   check_service lighttpd "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
 else
@@ -364,26 +370,8 @@ mkdir -p "$lighttpd/htdocs"
 cp /etc/lighttpd/conf-available/10-fastcgi.conf "$lighttpd/10-fastcgi.conf"
 sed "s|/run/lighttpd/|$lighttpd/|g" "$root/etc/lighttpd/conf-available/50-glossix-fastcgi.conf" \
   > "$lighttpd/50-glossix-fastcgi.conf"
-[[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$lighttpd"
-lighttpd_started=0
-for attempt in $(seq 1 20); do
-  port=$(free_port)
-  cat > "$lighttpd/lighttpd.conf" <<EOF
-server.document-root = "$lighttpd/htdocs"
-server.bind          = "127.0.0.1"
-server.port          = $port
-server.errorlog      = "$lighttpd/error.log"
-server.pid-file      = "$lighttpd/lighttpd.pid"
-include "$lighttpd/10-fastcgi.conf"
-include "$lighttpd/50-glossix-fastcgi.conf"
-EOF
-  if "${as_web_user[@]}" /usr/sbin/lighttpd -f "$lighttpd/lighttpd.conf" 2>>"$work/lighttpd-start.log" &&
-     wait_pid_file "$lighttpd/lighttpd.pid"; then
-    lighttpd_started=1
-    break
-  fi
-done
-if [[ $lighttpd_started -eq 1 ]]; then
+if start_test_lighttpd "$lighttpd" "include \"$lighttpd/10-fastcgi.conf\"
+include \"$lighttpd/50-glossix-fastcgi.conf\""; then
   pass
   attached_before=$(grep -c '^connected\.' "$log")
   check_service "lighttpd FastCGI" "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
