@@ -136,8 +136,12 @@ TCGIRequest::TCGIRequest(CgiEnvironment env, ByteReader input, long long maxCont
 std::string TCGIRequest::GetFieldByName(const std::string& name) const {
   std::optional<std::string> value = env_.Get(name);
   if (value && !value->empty()) return *value;
-  std::string second = StartsWithAsciiNoCase(name, "HTTP_") ? name.substr(5) : "HTTP_" + name;
-  return env_.Get(second).value_or("");
+  // Only from a header's name to the web server's own name for the same
+  // header (HTTP_CONTENT_TYPE to CONTENT_TYPE), never the other way: the
+  // HTTP_ names are the client's to choose, so a header "Path-Info" or
+  // "Remote-User" must never stand in for what the web server sets.
+  if (!StartsWithAsciiNoCase(name, "HTTP_")) return "";
+  return env_.Get(name.substr(5)).value_or("");
 }
 
 std::string TCGIRequest::GetStringVariable(int index) const {

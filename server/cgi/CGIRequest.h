@@ -52,7 +52,8 @@ class TCGIRequest {
   // Variable by index, as text and as integer (-1 when empty or not a number).
   std::string GetStringVariable(int index) const;
   long long GetIntegerVariable(int index) const;
-  // Lookup by name with the HTTP_ fallback.
+  // Lookup by name; an empty or absent HTTP_<NAME> falls back to <NAME>
+  // (a header's name to the web server's name for it), nothing else does.
   std::string GetFieldByName(const std::string& name) const;
 
   const std::string& Content() const { return content_; }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "server/service/FbError.h"
+#include "server/service/FbQuery.h"
 #include "server/service/FbStatementCache.h"
 
 namespace glossix::service {
@@ -36,7 +37,40 @@ unsigned short DialectFromInfo(const char* info, size_t size) {
 TFbDatabase::TFbDatabase(const std::string& clientLibrary)
     : api_(&FbClient(clientLibrary)), attachment_(*api_) {}
 
-TFbDatabase::~TFbDatabase() = default;
+TFbDatabase::~TFbDatabase() {
+  DropKeptStatements();
+  if (!attachment_.Reset() && !undropped_.empty()) {
+    // The library refused the detach too and may clear these handles
+    // whenever it lets the attachment go: their memory must stay valid.
+    static auto* parked = new std::vector<std::unique_ptr<TFbPrepared>>;
+    for (auto& statement : undropped_) parked->push_back(std::move(statement));
+  }
+}
+
+void TFbDatabase::GiveBack(const std::string& text, std::unique_ptr<TFbPrepared> statement) noexcept {
+  if (statements_) statement = statements_->Keep(text, std::move(statement));
+  Drop(std::move(statement));
+}
+
+void TFbDatabase::Drop(std::unique_ptr<TFbPrepared> statement) noexcept {
+  if (!statement || !statement->statement) return;
+  ISC_STATUS_ARRAY status;
+  api_->dsql_free_statement(status, statement->statement.Address(), DSQL_drop);
+  if (status[0] == 1 && status[1] != 0) {
+    try {
+      undropped_.push_back(std::move(statement));
+    } catch (...) {
+      statement.release();  // no room to keep it: never freed rather than freed too early
+    }
+    return;
+  }
+  statement->statement.Forget();
+}
+
+void TFbDatabase::DropKeptStatements() noexcept {
+  if (!statements_) return;
+  for (auto& [text, statement] : statements_->TakeAll()) Drop(std::move(statement));
+}
 
 void TFbDatabase::KeepPreparedStatements(size_t limit) {
   statements_ = std::make_unique<TFbStatementCache>(limit);
@@ -74,11 +108,13 @@ void TFbDatabase::Connect() {
 
 void TFbDatabase::Disconnect() {
   if (!attachment_) return;
-  if (statements_) statements_->Clear();
+  DropKeptStatements();
   ISC_STATUS_ARRAY status;
   api_->detach_database(status, attachment_.Address());
   CheckStatus(*api_, status);  // on failure the owner tries once more when it goes
   attachment_.Forget();
+  // The library released the statements it could not drop with the attachment.
+  undropped_.clear();
 }
 
 }  // namespace glossix::service

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/service/FbClient.h"
 #include "server/service/FbHandles.h"
@@ -14,6 +15,7 @@ namespace glossix::service {
 
 class TFbStatementCache;
 class TFbTransaction;
+struct TFbPrepared;
 
 class TFbDatabase {
  public:
@@ -41,17 +43,28 @@ class TFbDatabase {
   void KeepPreparedStatements(size_t limit);
   // The kept statements, or nullptr when statements are not kept.
   TFbStatementCache* StatementCache() { return statements_.get(); }
+  // Gives a statement prepared from `text` back: kept for a later statement
+  // of the same text when statements are kept, dropped otherwise.
+  void GiveBack(const std::string& text, std::unique_ptr<TFbPrepared> statement) noexcept;
+  // Drops a statement of this attachment. When the library refuses (the
+  // server is gone), the statement stays here until the attachment is
+  // released: the library still knows its handle and clears it then.
+  void Drop(std::unique_ptr<TFbPrepared> statement) noexcept;
 
   unsigned short SqlDialect() const { return sqlDialect_; }
   const FbClientApi& Api() const { return *api_; }
   isc_db_handle* Handle() { return attachment_.Address(); }
 
  private:
+  void DropKeptStatements() noexcept;
+
   const FbClientApi* api_;
   std::string databaseName_;
   std::string userName_;
   std::string password_;
   TFbTransaction* defaultTransaction_ = nullptr;
+  // Declared before the attachment, so they go after it (see Drop).
+  std::vector<std::unique_ptr<TFbPrepared>> undropped_;
   AttachmentHandle attachment_;
   unsigned short sqlDialect_ = 3;
   // Declared after the attachment: its statements are dropped before it goes.

@@ -27,17 +27,21 @@ class FbHandle {
   FbHandle& operator=(const FbHandle&) = delete;
   ~FbHandle() { Reset(); }
 
-  // Releases the handle; a failure is ignored and the handle is forgotten.
-  void Reset() noexcept {
-    if (handle_ != 0) {
-      ISC_STATUS_ARRAY status;
-      Release::Run(*api_, status, &handle_);
-      handle_ = 0;
-    }
+  // Releases the handle and forgets it. Answers false when the library
+  // refused to release it (it may still know the handle then).
+  bool Reset() noexcept {
+    if (handle_ == 0) return true;
+    ISC_STATUS_ARRAY status;
+    Release::Run(*api_, status, &handle_);
+    handle_ = 0;
+    return !(status[0] == 1 && status[1] != 0);
   }
   // Forgets the handle without releasing it (after a successful explicit release).
   void Forget() noexcept { handle_ = 0; }
 
+  // The library may write through this address (it clears a statement's
+  // handle when it drops the statement with its attachment), so the owner
+  // must stay where it is while the library knows the handle.
   FB_API_HANDLE* Address() { return &handle_; }
   explicit operator bool() const { return handle_ != 0; }
 

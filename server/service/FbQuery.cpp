@@ -149,11 +149,20 @@ void TFbQuery::Prepare() {
     if (prepared_) return;
   }
   auto prepared = std::make_unique<TFbPrepared>(*api_);
-  StatementHandle& statement = prepared->statement;
+  try {
+    PrepareInto(*prepared);
+  } catch (...) {
+    database_->Drop(std::move(prepared));
+    throw;
+  }
+  prepared_ = std::move(prepared);
+}
+
+void TFbQuery::PrepareInto(TFbPrepared& prepared) {
+  StatementHandle& statement = prepared.statement;
   ISC_STATUS_ARRAY status;
   api_->dsql_alloc_statement2(status, database_->Handle(), statement.Address());
   CheckStatus(*api_, status);
-  // On failure the handle goes with `prepared`, also when preparing failed.
   auto output = std::make_unique<TFbDescriptor>(16);
   api_->dsql_prepare(status, Transaction().Handle(), statement.Address(), 0, positionalText_.c_str(),
                      database_->SqlDialect(), output->area);
@@ -178,10 +187,9 @@ void TFbQuery::Prepare() {
   char info[16];
   api_->dsql_sql_info(status, statement.Address(), sizeof items, items, sizeof info, info);
   CheckStatus(*api_, status);
-  prepared->type = info[0] == isc_info_sql_stmt_type ? static_cast<int>(InfoInteger(info + 3, InfoLength(info + 1))) : 0;
-  prepared->output = std::move(output);
-  prepared->input = std::move(input);
-  prepared_ = std::move(prepared);
+  prepared.type = info[0] == isc_info_sql_stmt_type ? static_cast<int>(InfoInteger(info + 3, InfoLength(info + 1))) : 0;
+  prepared.output = std::move(output);
+  prepared.input = std::move(input);
 }
 
 void TFbQuery::Bind() {
@@ -322,10 +330,7 @@ void TFbQuery::Close() noexcept {
 void TFbQuery::Unprepare() noexcept {
   Close();
   if (!prepared_) return;
-  if (TFbStatementCache* cache = database_->StatementCache()) {
-    cache->Keep(positionalText_, std::move(prepared_));
-  }
-  prepared_.reset();
+  database_->GiveBack(positionalText_, std::move(prepared_));
 }
 
 }  // namespace glossix::service

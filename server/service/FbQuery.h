@@ -111,6 +111,9 @@ class TFbQuery {
  private:
   void Execute();
   void Prepare();
+  // Allocates and prepares the statement into `prepared`; on failure the
+  // caller drops what was allocated.
+  void PrepareInto(TFbPrepared& prepared);
   void Fetch();
   void Bind();
   const XSQLVAR* CurrentColumn(size_t index) const;

@@ -1,5 +1,7 @@
 #include "server/service/FbStatementCache.h"
 
+#include <utility>
+
 namespace glossix::service {
 
 std::unique_ptr<TFbPrepared> TFbStatementCache::Take(const std::string& text) {
@@ -13,14 +15,24 @@ std::unique_ptr<TFbPrepared> TFbStatementCache::Take(const std::string& text) {
   return nullptr;
 }
 
-void TFbStatementCache::Keep(const std::string& text, std::unique_ptr<TFbPrepared> statement) noexcept {
-  if (!statement || limit_ == 0) return;
+std::unique_ptr<TFbPrepared> TFbStatementCache::Keep(const std::string& text,
+                                                     std::unique_ptr<TFbPrepared> statement) noexcept {
+  if (!statement || limit_ == 0) return statement;
   try {
-    if (entries_.size() >= limit_) entries_.erase(entries_.begin());
+    entries_.reserve(limit_);
+    std::unique_ptr<TFbPrepared> oldest;
+    if (entries_.size() >= limit_) {
+      oldest = std::move(entries_.front().second);
+      entries_.erase(entries_.begin());
+    }
     entries_.emplace_back(text, std::move(statement));
+    return oldest;
   } catch (...) {
-    // Not kept: the statement is dropped and prepared again next time.
+    // Not kept (no memory for the text): dropped, and prepared again next time.
+    return statement;
   }
 }
+
+TFbStatementCache::Entries TFbStatementCache::TakeAll() noexcept { return std::exchange(entries_, {}); }
 
 }  // namespace glossix::service

@@ -8,6 +8,7 @@
 #include "server/service/FbTransaction.h"
 #include "server/service/OperationLog.h"
 #include "server/service/PersistentConnection.h"
+#include "server/service/ServerErrorLog.h"
 
 namespace glossix::service {
 
@@ -123,16 +124,7 @@ void TGlossixService::OpenPersistentConnection() {
 
 void TGlossixService::CloseConnection() {
   if (persistent_) {
-    // The attachment stays for the next call: end this call's transaction by
-    // the rule at disconnect (commit, or roll back when the commit fails) and
-    // drop its statement.
-    if (FQuery) FQuery->Close();
-    if (FTransaction) FTransaction->EndForDisconnect();
-    if (FQuery) FQuery->Unprepare();
-    if (FDatabase) FDatabase->SetDefaultTransaction(nullptr);
-    FTransaction.reset();
-    FQuery.reset();
-    FDatabase = nullptr;
+    ClosePersistentCall();
     return;
   }
   WriteLog("close connection...");
@@ -142,10 +134,12 @@ void TGlossixService::CloseConnection() {
     FDatabase = nullptr;
     ownDatabase_.reset();
   };
+  bool committed = false;
+  std::exception_ptr commitError;
   try {
     if (FQuery) FQuery->Close();
     if (FDatabase && FDatabase->Connected()) {
-      if (FTransaction) FTransaction->EndForDisconnect();
+      commitError = EndTransaction(committed);
       if (FQuery) FQuery->Unprepare();
       FDatabase->Disconnect();
     }
@@ -154,11 +148,61 @@ void TGlossixService::CloseConnection() {
     throw;
   }
   release();
-  WriteLog("disconnected.");
+  if (committed) {
+    WriteLogAfterCommit("disconnected.");
+  } else {
+    WriteLog("disconnected.");
+  }
+  if (commitError) std::rethrow_exception(commitError);
+}
+
+void TGlossixService::ClosePersistentCall() {
+  // The attachment stays for the next call: this call's transaction ends
+  // here and its statement goes back to the connection's kept statements.
+  struct Release {
+    TGlossixService& service;
+    ~Release() {
+      if (service.FQuery) service.FQuery->Unprepare();
+      if (service.FDatabase) service.FDatabase->SetDefaultTransaction(nullptr);
+      service.FTransaction.reset();
+      service.FQuery.reset();
+      service.FDatabase = nullptr;
+    }
+  } release{*this};
+  if (FQuery) FQuery->Close();
+  bool committed = false;
+  if (std::exception_ptr commitError = EndTransaction(committed)) std::rethrow_exception(commitError);
+}
+
+std::exception_ptr TGlossixService::EndTransaction(bool& committed) {
+  if (!FTransaction || !FTransaction->Active()) return nullptr;
+  try {
+    FTransaction->Commit();
+    committed = true;
+    return nullptr;
+  } catch (const std::exception& error) {
+    FTransaction->Rollback();
+    LogException(error);
+    WriteLog("rolled back.");
+    // A read lost nothing and keeps its result; a change that was not
+    // stored must not be answered as if it were.
+    return changesRows_ ? std::current_exception() : nullptr;
+  }
+}
+
+void TGlossixService::WriteLogAfterCommit(const std::string& message) noexcept {
+  try {
+    WriteLog(message);
+  } catch (const std::exception& error) {
+    // The call's changes are stored: a fault now would make a caller who
+    // tries again store them twice. The web server's error log gets it.
+    ReportToErrorLog(std::string(error.what()) + " (log entry \"" + message + "\" not written)");
+  }
 }
 
 template <class Result, class Body>
-Result TGlossixService::InConnection(Body body) {
+Result TGlossixService::InConnection(Changes changes, Body body) {
+  changesRows_ = changes == Changes::kRows;
   attachedAnew_ = false;
   for (;;) {
     Result result{};
@@ -175,6 +219,8 @@ Result TGlossixService::InConnection(Body body) {
       }
       if (runAgain) {
         attachedAnew_ = true;
+        // The transaction went with the attachment: nothing to commit.
+        if (FTransaction) FTransaction->Rollback();
         CloseConnection();
         persistent_->Detach();
         continue;
@@ -201,7 +247,7 @@ int32_t TGlossixService::NextValue(const char* statement) {
 }
 
 TGroupPtr TGlossixService::addGroup(const std::u16string& name) {
-  return InConnection<TGroupPtr>([&](TGroupPtr& result) {
+  return InConnection<TGroupPtr>(Changes::kRows, [&](TGroupPtr& result) {
     std::string text = WideToAnsi(name);
     int32_t id = NextValue(kNextGroupId);
     FQuery->SetText({"insert into groups (id,groupname) values (:ID,:GNAME)"});
@@ -215,7 +261,7 @@ TGroupPtr TGlossixService::addGroup(const std::u16string& name) {
 }
 
 TGroupPtr TGlossixService::modifyGroup(int32_t id, const std::u16string& name) {
-  return InConnection<TGroupPtr>([&](TGroupPtr& result) {
+  return InConnection<TGroupPtr>(Changes::kRows, [&](TGroupPtr& result) {
     std::string text = WideToAnsi(name);
     FQuery->SetText({"update groups set groupname=:GNAME where id=:ID"});
     FQuery->ParamByName("GNAME").SetString(text);
@@ -229,7 +275,7 @@ TGroupPtr TGlossixService::modifyGroup(int32_t id, const std::u16string& name) {
 
 TExpressionPtr TGlossixService::addExpression(int32_t id, const std::string& lang, int32_t gid,
                                               const std::u16string& expression) {
-  return InConnection<TExpressionPtr>([&](TExpressionPtr& result) {
+  return InConnection<TExpressionPtr>(Changes::kRows, [&](TExpressionPtr& result) {
     std::string text = WideToAnsi(expression);
     int32_t rowId = id < 0 ? NextValue(kNextExpressionId) : id;
     FQuery->SetText({"insert into expressions (id,gid,lang,expression) values (:ID,:GID,:LANG,:EXP)"});
@@ -246,7 +292,7 @@ TExpressionPtr TGlossixService::addExpression(int32_t id, const std::string& lan
 
 TExpressionPtr TGlossixService::modifyExpression(int32_t id, const std::string& lang, int32_t gid,
                                                  const std::u16string& expression) {
-  return InConnection<TExpressionPtr>([&](TExpressionPtr& result) {
+  return InConnection<TExpressionPtr>(Changes::kRows, [&](TExpressionPtr& result) {
     std::string text = WideToAnsi(expression);
     FQuery->SetText({"update expressions set gid=:GID,expression=:EXP where id=:ID and lang=:LANG"});
     FQuery->ParamByName("ID").SetInteger(id);
@@ -261,7 +307,7 @@ TExpressionPtr TGlossixService::modifyExpression(int32_t id, const std::string& 
 }
 
 server::TArrayOfGroup TGlossixService::getGroups() {
-  return InConnection<server::TArrayOfGroup>([&](server::TArrayOfGroup& result) {
+  return InConnection<server::TArrayOfGroup>(Changes::kNothing, [&](server::TArrayOfGroup& result) {
     FQuery->SetText({"select * from groups"});
     LogQuery();
     FQuery->Open();
@@ -277,7 +323,7 @@ server::TArrayOfGroup TGlossixService::getGroups() {
 }
 
 TExpressionPtr TGlossixService::getWordById(int32_t id, const std::string& lang) {
-  return InConnection<TExpressionPtr>([&](TExpressionPtr& result) {
+  return InConnection<TExpressionPtr>(Changes::kNothing, [&](TExpressionPtr& result) {
     FQuery->SetText({"select expression,gid from expressions where id=:ID and lang=:LANG"});
     LogQuery();
     FQuery->ParamByName("ID").SetInteger(id);
@@ -291,7 +337,7 @@ TExpressionPtr TGlossixService::getWordById(int32_t id, const std::string& lang)
 }
 
 server::TArrayOfExpression TGlossixService::getWordsByGroupId(int32_t gid, const std::string& lang) {
-  return InConnection<server::TArrayOfExpression>([&](server::TArrayOfExpression& result) {
+  return InConnection<server::TArrayOfExpression>(Changes::kNothing, [&](server::TArrayOfExpression& result) {
     std::vector<std::string> lines{"select * from expressions"};
     if (gid >= 0 || !lang.empty()) lines.emplace_back(" where ");
     if (gid >= 0) lines.emplace_back("gid=:GID");
@@ -315,7 +361,7 @@ server::TArrayOfExpression TGlossixService::getWordsByGroupId(int32_t gid, const
 }
 
 bool TGlossixService::deleteWord(int32_t id, const std::string& lang) {
-  return InConnection<bool>([&](bool& result) {
+  return InConnection<bool>(Changes::kRows, [&](bool& result) {
     FQuery->SetText({"delete from expressions where id=:ID and lang=:LANG"});
     LogQuery();
     FQuery->ParamByName("ID").SetInteger(id);

@@ -7,6 +7,7 @@
 // transaction.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -60,11 +61,24 @@ class TGlossixService : public TInvokableClass, public server::IGlossixService {
   // persistent connection, a body that finds the connection lost runs once
   // more after the connection is attached anew (its transaction went with
   // the old attachment, so nothing of the first run stays).
+  enum class Changes { kNothing, kRows };
+  // A call whose changes do not reach the database (its commit fails) ends
+  // with the commit's error when it `Changes::kRows`; a read keeps its result.
   template <class Result, class Body>
-  Result InConnection(Body body);
+  Result InConnection(Changes changes, Body body);
 
   void OpenConnection();
+  // Ends the transaction (EndTransaction), detaches and logs. After a
+  // successful commit a log entry that cannot be written goes to the web
+  // server's error log instead of failing the call.
   void CloseConnection();
+  // CloseConnection over the persistent connection, which stays attached.
+  void ClosePersistentCall();
+  // Commits an active transaction and sets `committed`. A failed commit is
+  // logged (its message, then "rolled back.") and rolled back; answers its
+  // error when the call changes rows, nullptr otherwise.
+  std::exception_ptr EndTransaction(bool& committed);
+  void WriteLogAfterCommit(const std::string& message) noexcept;
   // OpenConnection over the persistent connection: takes its attachment and
   // starts the call's transaction there, attaching anew once when the
   // attachment turns out to be lost.
@@ -83,6 +97,7 @@ class TGlossixService : public TInvokableClass, public server::IGlossixService {
   std::unique_ptr<TFbDatabase> ownDatabase_;  // a connection per call
   TFbDatabase* FDatabase = nullptr;            // this call's: its own or the persistent one
   bool attachedAnew_ = false;  // the persistent connection was attached anew in this call
+  bool changesRows_ = false;   // this call changes rows (see InConnection)
   std::unique_ptr<TFbQuery> FQuery;
   std::unique_ptr<TFbTransaction> FTransaction;
 };

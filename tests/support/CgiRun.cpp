@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,10 +59,13 @@ CgiResult RunProcess(const CgiEnv& env, const std::string& binary, int stdinFd, 
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
+  // Standard error goes to a memory file, read once the program has ended.
+  const int err = memfd_create("glossix-cgi-stderr", MFD_CLOEXEC);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(stdinFd >= 0 ? stdinFd : in[0], 0);
     dup2(out[1], 1);
+    if (err >= 0) dup2(err, 2);
     char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
     execve(binary.c_str(), argv, envp.data());
     _exit(127);
@@ -110,6 +114,15 @@ CgiResult RunProcess(const CgiEnv& env, const std::string& binary, int stdinFd, 
   int status = 0;
   waitpid(pid, &status, 0);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (err >= 0) {
+    for (off_t at = 0;;) {
+      ssize_t n = pread(err, buf, sizeof buf, at);
+      if (n <= 0) break;
+      result.errors.append(buf, static_cast<size_t>(n));
+      at += n;
+    }
+    close(err);
+  }
   return result;
 }
 

@@ -10,6 +10,7 @@ namespace glossix::test {
 struct CgiResult {
   int exitStatus = -1;    // exit code, or 128 + signal number
   std::string output;     // everything written to standard output
+  std::string errors;     // everything written to standard error
   // The output split at the first empty line (CR LF CR LF), when there is one.
   std::string Head() const;
   std::string Body() const;

@@ -26,12 +26,44 @@ TEST(CgiRequest, VariablesByIndexWithFallbackAndCaseInsensitiveNames) {
   EXPECT_EQ(request.PathInfo(), "/soap/x");
   EXPECT_EQ(request.GetStringVariable(rvContentType), "text/xml");  // HTTP_CONTENT_TYPE -> CONTENT_TYPE
   EXPECT_EQ(request.Host(), "example.org");                          // empty HTTP_HOST -> HOST
-  EXPECT_EQ(request.ServerPort(), 8080);                             // SERVER_PORT -> HTTP_SERVER_PORT
+  EXPECT_EQ(request.ServerPort(), -1);                               // never SERVER_PORT -> HTTP_SERVER_PORT
   EXPECT_EQ(request.ScriptName(), "/cgi-bin/g.cgi");
   EXPECT_EQ(request.GetFieldByName("SOAPAction"), "\"urn:a#b\"");
   EXPECT_EQ(request.GetFieldByName("HTTP_SOAPAction"), "\"urn:a#b\"");  // -> SOAPAction
   EXPECT_EQ(request.GetStringVariable(rvReferer), "");
   EXPECT_EQ(request.GetStringVariable(99), "");
+}
+
+// A client names its headers: a header spelled like a variable that the web
+// server sets ("Path-Info: /soap/...", "Remote-User: alice") arrives as
+// HTTP_<NAME> and must never be read as that variable.
+TEST(CgiRequest, HeadersNeverStandInForTheWebServersVariables) {
+  const char* const serverVariables[] = {"PATH_INFO",   "QUERY_STRING", "SCRIPT_NAME", "SERVER_PORT",
+                                         "SERVER_PROTOCOL", "REMOTE_ADDR", "REMOTE_HOST", "REMOTE_USER",
+                                         "AUTH_TYPE",   "PATH_TRANSLATED", "URL",       "REQUEST_METHOD"};
+  for (const char* name : serverVariables) {
+    SCOPED_TRACE(name);
+    const char* const serverValues[] = {"", nullptr};  // set but empty, or not set
+    for (const char* serverValue : serverValues) {
+      Vars vars{{std::string("HTTP_") + name, "from-a-header"}};
+      if (serverValue) vars.emplace_back(name, serverValue);
+      TCGIRequest request(CgiEnvironment(vars), nullptr);
+      EXPECT_EQ(request.GetFieldByName(name), "");
+    }
+  }
+  TCGIRequest request(CgiEnvironment(Vars{{"HTTP_PATH_INFO", "/soap/IGlossixService"},
+                                          {"HTTP_QUERY_STRING", "wsdl"},
+                                          {"HTTP_REQUEST_METHOD", "POST"},
+                                          {"HTTP_SERVER_PORT", "80"}}),
+                      nullptr);
+  EXPECT_EQ(request.PathInfo(), "");
+  EXPECT_EQ(request.Query(), "");
+  EXPECT_EQ(request.MethodType(), mtAny);
+  EXPECT_EQ(request.ServerPort(), -1);
+  // The one way that remains: a header's name to the web server's name for it.
+  TCGIRequest content(CgiEnvironment(Vars{{"CONTENT_LENGTH", "0"}, {"CONTENT_TYPE", "text/xml"}}), nullptr);
+  EXPECT_EQ(content.GetFieldByName("HTTP_CONTENT_TYPE"), "text/xml");
+  EXPECT_EQ(content.GetFieldByName("HTTP_CONTENT_LENGTH"), "0");
 }
 
 TEST(CgiRequest, IntegerVariablesAreMinusOneWhenEmptyOrNoNumber) {

@@ -99,6 +99,21 @@ TEST_P(WebServerTest, BindingFailureIsTheDispatcherFaultWithStatus500) {
       << r.body;
 }
 
+// Headers spelled like the web server's own variables reach the program as
+// HTTP_PATH_INFO and the like and must route nothing: the program's URL
+// without a path answers as it does without them (the information page).
+TEST_P(WebServerTest, HeadersNamedLikeServerVariablesRouteNothing) {
+  std::vector<std::string> headers = {"Content-Type: text/xml",
+                                      "SOAPAction: \"" + kNamespace + "#getGroups\"",
+                                      "Path-Info: /soap/IGlossixService", "Query-String: wsdl",
+                                      "Script-Name: /elsewhere", "Server-Port: 1"};
+  HttpResult r = HttpRequest("POST", Url(), Envelope("getGroups"), headers);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.body.find("getGroupsResponse"), std::string::npos) << r.body;
+  EXPECT_EQ(r.body.find("<definitions"), std::string::npos) << r.body;
+  EXPECT_EQ(r.body.find("/elsewhere"), std::string::npos) << r.body;
+}
+
 TEST_P(WebServerTest, UnknownOperationIsAFaultWithStatus200) {
   HttpResult r = Post("/soap/IGlossixService", Envelope("getColours"), kNamespace);
   EXPECT_EQ(r.status, 200);
