@@ -20,7 +20,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
-             apache2-bin libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot)
+             apache2-bin libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind)
 fi
 
 missing=()
