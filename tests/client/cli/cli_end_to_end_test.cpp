@@ -3,9 +3,10 @@
 // main path on the test environment's server; its errors as one line with
 // their exit status; export and import --update into an empty database equal
 // byte for byte; a pairs file with Hungarian letters, a quoted comma and line
-// break and malformed lines; re-runs that add nothing; the progress bar only
-// on a terminal. Stored bytes are checked through the service proxy, whose
-// wire text carries one character per stored byte.
+// break and malformed lines; a line refused as too large failing alone;
+// re-runs that add nothing; the progress bar only on a terminal. Stored
+// bytes are checked through the service proxy, whose wire text carries one
+// character per stored byte.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -353,6 +354,27 @@ TEST(CliImport, ProgressBarOnlyWhenStandardErrorIsATerminal) {
   const CommandResult plain = Glossix(server.Endpoint(), {"import", "-"}, WithInput(pairs));
   EXPECT_EQ(plain.exitStatus, 0);
   EXPECT_EQ(plain.err, "");
+}
+
+TEST(CliImport, ALineRefusedAsTooLargeFailsAloneAndTheRestIsImported) {
+  ScratchServer server(ScratchServer::kEmpty);
+  server.AddSetting("MaxRequestSize", "4096");
+  const std::string pairs = "hungarian,english,group\n"
+                            "alma,apple,Gyümölcsök\n" +                      // 2
+                            std::string(5000, 'x') + ",long,Gyümölcsök\n"    // 3: a request over 4096 bytes
+                            "körte,pear,Gyümölcsök\n"                        // 4
+                            "szilva,plum,Gyümölcsök\n";                      // 5
+  const CommandResult first =
+      Glossix(server.Endpoint(), {"import", "-", "--create-groups", "--jobs", "2"}, WithInput(pairs));
+  EXPECT_EQ(first.exitStatus, 1) << first.err;
+  EXPECT_EQ(first.out, "4 lines: 3 added, 0 updated, 0 skipped, 1 failed; 1 group added\n");
+  EXPECT_EQ(first.err, "line 3: the service refused the line as too large (HTTP status 413)\n");
+  EXPECT_EQ(StoredRows(server.Endpoint()).size(), 6u);
+
+  const CommandResult again = Glossix(server.Endpoint(), {"import", "-"}, WithInput(pairs));
+  EXPECT_EQ(again.exitStatus, 1) << again.err;
+  EXPECT_EQ(again.out, "4 lines: 0 added, 0 updated, 3 skipped, 1 failed\n") << "a re-run gets past the line";
+  EXPECT_EQ(again.err, first.err);
 }
 
 TEST(CliImport, AServiceGoneMidwayStopsTheImportWithStatusThree) {
