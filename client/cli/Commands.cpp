@@ -146,7 +146,7 @@ class Session {
   }
 
   int Import() {
-    const ImportFile file = ReadImportFile(ReadInput(), inv_.format);
+    const ImportFile file = ReadImportFile(ReadInput(), inv_.format, inv_.encoding);
     Dictionary dictionary = Dictionary::Fetch(*service_);
     int groupsAdded = 0;
     if (inv_.createGroups) {

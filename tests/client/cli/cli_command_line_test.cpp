@@ -69,12 +69,14 @@ TEST(CommandLine, EverySubcommandParsesItsArguments) {
     EXPECT_EQ(p.outcome.invocation->format, TableFormat::kTsv) << "a .tsv file is written as TSV";
   }
   {
-    const Parsed p = Parse({"import", "words.txt", "--format", "TSV", "--update", "--create-groups", "--jobs", "8"});
+    const Parsed p = Parse({"import", "words.txt", "--format", "TSV", "--update", "--create-groups", "--jobs", "8",
+                            "--encoding", "Latin1"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
     const Invocation& inv = *p.outcome.invocation;
     EXPECT_EQ(inv.command, Command::kImport);
     EXPECT_EQ(inv.file, "words.txt");
     EXPECT_EQ(inv.format, TableFormat::kTsv);
+    EXPECT_EQ(inv.encoding, FileEncoding::kLatin1);
     EXPECT_TRUE(inv.update);
     EXPECT_TRUE(inv.createGroups);
     EXPECT_EQ(inv.jobs, 8);
@@ -115,6 +117,7 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatusTwo) {
        "glossix: The following argument was not expected: szó (see glossix add --help)\n"},
       {{"import", "f.csv", "--jobs", "0"}, ""},
       {{"import", "f.csv", "--format", "xls"}, ""},
+      {{"import", "f.csv", "--encoding", "latin2"}, ""},
       {{"export", "extra"}, ""},
   };
   for (const auto& [args, message] : cases) {

@@ -3,10 +3,11 @@
 // main path on the test environment's server; its errors as one line with
 // their exit status; export and import --update into an empty database equal
 // byte for byte; a pairs file with Hungarian letters, a quoted comma and line
-// break and malformed lines; a line refused as too large failing alone;
-// re-runs that add nothing; the progress bar only on a terminal. Stored
-// bytes are checked through the service proxy, whose wire text carries one
-// character per stored byte.
+// break and malformed lines; a line refused as too large and lines that are
+// not UTF-8 text failing alone, a Latin-1 file read as asked; re-runs that
+// add nothing; the progress bar only on a terminal. Stored bytes are checked
+// through the service proxy, whose wire text carries one character per
+// stored byte.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -375,6 +376,33 @@ TEST(CliImport, ALineRefusedAsTooLargeFailsAloneAndTheRestIsImported) {
   EXPECT_EQ(again.exitStatus, 1) << again.err;
   EXPECT_EQ(again.out, "4 lines: 0 added, 0 updated, 3 skipped, 1 failed\n") << "a re-run gets past the line";
   EXPECT_EQ(again.err, first.err);
+}
+
+TEST(CliImport, LinesThatAreNotUtf8TextFailAloneAndLatin1IsReadWhenAsked) {
+  using namespace std::string_literals;
+  ScratchServer server(ScratchServer::kEmpty);
+  const std::string utf8 =
+      "hungarian,english,group\n"
+      "alma,apple,Gyümölcs\n"              // 2
+      "k\xF6rte,pear,Gyümölcs\n"           // 3: a Latin-1 letter
+      "al\0ma,apple pie,Gyümölcs\n"        // 4
+      "szilva,plum,Gyümölcs\n"s;           // 5
+  const CommandResult r = Glossix(server.Endpoint(), {"import", "-", "--create-groups"}, WithInput(utf8));
+  EXPECT_EQ(r.exitStatus, 1) << r.err;
+  EXPECT_EQ(r.out, "4 lines: 2 added, 0 updated, 0 skipped, 2 failed; 1 group added\n");
+  EXPECT_EQ(r.err,
+            "line 3: the text is not valid UTF-8 (byte 0xF6 at column 2); use --encoding latin1 for a Latin-1 file\n"
+            "line 4: the text holds a NUL byte at column 3\n");
+  EXPECT_EQ(StoredRows(server.Endpoint()).size(), 4u);
+
+  const CommandResult latin1 = Glossix(server.Endpoint(), {"import", "-", "--encoding", "latin1"},
+                                       WithInput("hungarian,english,group\nk\xF6rte,pear,Gy\xFCm\xF6lcs\n"));
+  EXPECT_EQ(latin1.exitStatus, 0) << latin1.err;
+  EXPECT_EQ(latin1.out, "1 line: 1 added, 0 updated, 0 skipped, 0 failed\n") << "the group's name matches too";
+  std::set<std::string> stored;
+  for (const auto& [id, lang, group, text] : StoredRows(server.Endpoint())) stored.insert(group + "/" + text);
+  EXPECT_EQ(stored, (std::set<std::string>{"Gyümölcs/alma", "Gyümölcs/apple", "Gyümölcs/szilva", "Gyümölcs/plum",
+                                           "Gyümölcs/körte", "Gyümölcs/pear"}));
 }
 
 TEST(CliImport, AServiceGoneMidwayStopsTheImportWithStatusThree) {
