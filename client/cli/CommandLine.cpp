@@ -110,6 +110,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   AddFormatOption(*exportCommand, format, "csv (comma, the default) or tsv (tab; the default for a .tsv file)");
   exportCommand->add_option("-o,--output", inv.file, "write to FILE instead of standard output")
       ->type_name("FILE");
+  exportCommand->add_flag("--for-spreadsheet", inv.forSpreadsheet,
+                          "put an apostrophe before a text or group name that starts with =, +, -, @, a tab or a "
+                          "carriage return, so that a spreadsheet does not run it as a formula (not for a "
+                          "file to import: the apostrophe would become part of the text)");
 
   CLI::App* importCommand = app.add_subcommand(
       "import",

@@ -151,6 +151,12 @@ TableContent ReadTable(std::string_view bytes, TableFormat format) {
   return std::move(state.content);
 }
 
+std::string ForSpreadsheet(std::string field) {
+  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+    field.insert(0, 1, '\'');
+  return field;
+}
+
 void AppendRecord(std::string& out, const std::vector<std::string>& fields, TableFormat format) {
   const char delimiter = format == TableFormat::kTsv ? '\t' : ',';
   const char special[] = {delimiter, '"', '\r', '\n', '\0'};

@@ -56,6 +56,11 @@ TableFormat SniffFormat(std::string_view bytes);
 // such byte in `fault`: what to make of it is the caller's choice.
 TableContent ReadTable(std::string_view bytes, TableFormat format);
 
+// `field` for a file that a spreadsheet opens: a field that starts with =,
+// +, -, @, a tab or a carriage return gets an apostrophe in front, so that
+// the spreadsheet shows it as text instead of running it as a formula.
+std::string ForSpreadsheet(std::string field);
+
 // Appends one record: fields quoted only when they hold the delimiter, a
 // quote or a line break (or start with a byte order mark, or are the only
 // and empty field), quotes doubled; the record ends with CR LF (CSV, as

@@ -67,6 +67,8 @@ TEST(CommandLine, EverySubcommandParsesItsArguments) {
     const Parsed p = Parse({"export", "-o", "backup.tsv"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
     EXPECT_EQ(p.outcome.invocation->format, TableFormat::kTsv) << "a .tsv file is written as TSV";
+    EXPECT_FALSE(p.outcome.invocation->forSpreadsheet);
+    EXPECT_TRUE(Parse({"export", "--for-spreadsheet"}).outcome.invocation->forSpreadsheet);
   }
   {
     const Parsed p = Parse({"import", "words.txt", "--format", "TSV", "--update", "--create-groups", "--jobs", "8",

@@ -2,12 +2,12 @@
 // glossixServer under lighttpd with Firebird behind it. Every subcommand's
 // main path on the test environment's server; its errors as one line with
 // their exit status; export and import --update into an empty database equal
-// byte for byte; a pairs file with Hungarian letters, a quoted comma and line
-// break and malformed lines; a line refused as too large and lines that are
-// not UTF-8 text failing alone, a Latin-1 file read as asked; re-runs that
-// add nothing; the progress bar only on a terminal. Stored bytes are checked
-// through the service proxy, whose wire text carries one character per
-// stored byte.
+// byte for byte, and the export for a spreadsheet; a pairs file with
+// Hungarian letters, a quoted comma and line break and malformed lines; a
+// line refused as too large and lines that are not UTF-8 text failing alone,
+// a Latin-1 file read as asked; re-runs that add nothing; the progress bar
+// only on a terminal. Stored bytes are checked through the service proxy,
+// whose wire text carries one character per stored byte.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -262,6 +262,25 @@ TEST(CliExport, ImportWithUpdateIntoAnEmptyDatabaseGivesBackTheSameRows) {
   EXPECT_EQ(rerun.out, std::to_string(rows) + " lines: 0 added, 0 updated, " + std::to_string(rows) +
                            " skipped, 0 failed\n");
   EXPECT_EQ(StoredRows(target.Endpoint()), StoredRows(source.Endpoint()));
+}
+
+TEST(CliExport, ForSpreadsheetPutsAnApostropheBeforeFormulasAndTheDefaultKeepsTexts) {
+  const std::string endpoint = TestEnvEndpoint();
+  const std::string group = Unique("=Képlet");
+  const std::string gid = Trimmed(Glossix(endpoint, {"add-group", group}).out);
+  ASSERT_FALSE(gid.empty());
+  const std::string id = Trimmed(Glossix(endpoint, {"add", "--group", gid, "--lang", "HU", "=1+2"}).out);
+  ASSERT_EQ(Glossix(endpoint, {"add", "--id", id, "--group", gid, "--lang", "EN", "--", "-5 degrees"}).exitStatus, 0);
+
+  const CommandResult exact = Glossix(endpoint, {"export"});
+  EXPECT_EQ(exact.exitStatus, 0) << exact.err;
+  EXPECT_NE(exact.out.find("\r\n" + id + "," + group + ",EN,-5 degrees\r\n" + id + "," + group + ",HU,=1+2\r\n"),
+            std::string::npos);
+  const CommandResult sheet = Glossix(endpoint, {"export", "--for-spreadsheet"});
+  EXPECT_EQ(sheet.exitStatus, 0) << sheet.err;
+  EXPECT_NE(sheet.out.find("\r\n" + id + ",'" + group + ",EN,'-5 degrees\r\n" + id + ",'" + group + ",HU,'=1+2\r\n"),
+            std::string::npos);
+  EXPECT_EQ(sheet.out.rfind("id,group,lang,expression\r\n", 0), 0u);
 }
 
 TEST(CliImport, PairsWithHungarianLettersQuotedFieldsAndMalformedLines) {

@@ -1,8 +1,8 @@
 // The import/export files without a server: RFC 4180 records with the line
 // each starts on, malformed records reported while the rest is read, the
 // writer's quoting read back unchanged, the two layouts told apart by their
-// header, and bytes that are not UTF-8 text failing their line (or read as
-// Latin-1 when asked).
+// header, bytes that are not UTF-8 text failing their line (or read as
+// Latin-1 when asked), and fields made safe for spreadsheets.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -147,6 +147,21 @@ TEST(TableFile, QuotesOnlyWhereNeededAndEndsRecordsAsTheFormatSays) {
   AppendRecord(tsv, {"a b", "c,d", "e\"f", "g\th"}, TableFormat::kTsv);
   EXPECT_EQ(csv, "a b,\"c,d\",\"e\"\"f\",g\th\r\n");
   EXPECT_EQ(tsv, "a b\tc,d\t\"e\"\"f\"\t\"g\th\"\n");
+}
+
+TEST(TableFile, ForSpreadsheetPutsAnApostropheBeforeWhatWouldRunAsAFormula) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"=1+2", "'=1+2"},     {"+36 1 234", "'+36 1 234"}, {"-5 fok", "'-5 fok"}, {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\tx"},       {"\rx", "'\rx"},           {" =1+2", " =1+2"},     {"a=b", "a=b"},
+      {"'kept", "'kept"},    {"", ""},                    {"ő=", "ő="},
+  };
+  for (const auto& [field, expected] : cases) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(ForSpreadsheet(field), expected);
+  }
+  std::string tsv;
+  AppendRecord(tsv, {"1", ForSpreadsheet("\tx")}, TableFormat::kTsv);
+  EXPECT_EQ(tsv, "1\t\"'\tx\"\n") << "quoted as any field that holds the delimiter";
 }
 
 TEST(ImportFile, HeaderChoosesTheLayoutInAnyOrderAndCase) {
