@@ -26,7 +26,7 @@ struct Invocation {
   std::optional<TableFormat> format;
   FileEncoding encoding = FileEncoding::kUtf8;  // import --encoding
   std::string file;                  // import FILE ("-": standard input); export -o ("" or "-": standard output)
-  bool forSpreadsheet = false;  // export --for-spreadsheet
+  bool forSpreadsheet = false;       // export --for-spreadsheet
   bool update = false;
   bool createGroups = false;
   int jobs = 1;
