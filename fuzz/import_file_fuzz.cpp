@@ -1,7 +1,10 @@
 // Fuzz target: the import file reader of the command-line client. Any bytes,
 // read as CSV and as TSV, give records whose lines ascend, or a usage error
 // for the header; every record written back with the writer reads back with
-// the same fields; planning the file against a small dictionary never fails.
+// the same fields and the same verdict on whether it is UTF-8 text; every
+// text that the reader accepts (read as UTF-8 or as Latin-1) is stored as it
+// reads, without a NUL; planning the file against a small dictionary never
+// fails.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "client/cli/ImportFile.h"
 #include "client/cli/ImportPlan.h"
 #include "client/cli/TableFile.h"
+#include "client/cli/TerminalText.h"
 
 namespace {
 
@@ -36,6 +40,23 @@ Dictionary SmallDictionary() {
   return d;
 }
 
+// The service stores a text as the file has it when it is UTF-8 without a NUL.
+void CheckAcceptedTexts(const ImportFile& file) {
+  const auto check = [](const std::string& text) {
+    if (text.find('\0') != std::string::npos || StoredFormOf(text) != text)
+      Fail("an accepted text would not be stored as read");
+  };
+  for (const RowEntry& row : file.rows) {
+    check(row.group);
+    check(row.expression);
+  }
+  for (const PairEntry& pair : file.pairs) {
+    check(pair.hungarian);
+    check(pair.english);
+    check(pair.group);
+  }
+}
+
 void CheckFormat(std::string_view bytes, TableFormat format) {
   const TableContent table = ReadTable(bytes, format);
   int last = 0;
@@ -47,15 +68,21 @@ void CheckFormat(std::string_view bytes, TableFormat format) {
   for (const TableRecord& record : table.records) AppendRecord(written, record.fields, format);
   const TableContent again = ReadTable(written, format);
   if (!again.errors.empty() || again.records.size() != table.records.size()) Fail("written records do not read back");
-  for (size_t i = 0; i < table.records.size(); ++i)
+  for (size_t i = 0; i < table.records.size(); ++i) {
     if (again.records[i].fields != table.records[i].fields) Fail("written fields differ when read back");
+    if (again.records[i].fault.has_value() != table.records[i].fault.has_value())
+      Fail("a written record reads back as text where it was none, or the other way round");
+  }
 
-  try {
-    const ImportFile file = ReadImportFile(bytes, format);
-    for (bool update : {false, true}) PlanImport(file, SmallDictionary(), update);
-    MissingGroups(file, SmallDictionary());
-  } catch (const CommandError& e) {
-    if (e.Status() != kExitUsage) Fail("a file error that is not a usage error");
+  for (FileEncoding encoding : {FileEncoding::kUtf8, FileEncoding::kLatin1}) {
+    try {
+      const ImportFile file = ReadImportFile(bytes, format, encoding);
+      CheckAcceptedTexts(file);
+      for (bool update : {false, true}) PlanImport(file, SmallDictionary(), update);
+      MissingGroups(file, SmallDictionary());
+    } catch (const CommandError& e) {
+      if (e.Status() != kExitUsage) Fail("a file error that is not a usage error");
+    }
   }
 }
 

@@ -57,6 +57,7 @@ void AddFormatOption(CLI::App& command, std::string& format, const char* descrip
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Invocation inv;
   std::string format;
+  std::string encoding;
 
   CLI::App app(kDescription, "glossix");
   app.footer(kFooter);
@@ -109,6 +110,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   AddFormatOption(*exportCommand, format, "csv (comma, the default) or tsv (tab; the default for a .tsv file)");
   exportCommand->add_option("-o,--output", inv.file, "write to FILE instead of standard output")
       ->type_name("FILE");
+  exportCommand->add_flag("--for-spreadsheet", inv.forSpreadsheet,
+                          "put an apostrophe before a text or group name that starts with =, +, -, @, a tab or a "
+                          "carriage return, so that a spreadsheet does not run it as a formula (not for a "
+                          "file to import: the apostrophe would become part of the text)");
 
   CLI::App* importCommand = app.add_subcommand(
       "import",
@@ -116,6 +121,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
       "Lines stored already are skipped, so an interrupted import can be run again.");
   importCommand->add_option("FILE", inv.file, "the file (- for standard input)")->required();
   AddFormatOption(*importCommand, format, "csv or tsv (default: tsv when the header line holds a tab)");
+  importCommand->add_option("--encoding", encoding,
+                            "utf8 (the default) or latin1 (ISO 8859-1: each byte one character)")
+      ->type_name("utf8|latin1")
+      ->check(CLI::IsMember({"utf8", "latin1"}, CLI::ignore_case).description(""));
   importCommand->add_flag("--update", inv.update, "change stored rows that differ from their line");
   importCommand->add_flag("--create-groups", inv.createGroups, "add the groups that the file names and that are missing");
   importCommand->add_option("--jobs", inv.jobs, "up to N calls at once (1 to 64), each over its own connection")
@@ -147,6 +156,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   for (const auto& [command, kind] : commands)
     if (command->parsed()) inv.command = kind;
   if (!inv.lang.empty()) inv.lang = *NormalizeLang(inv.lang);
+  if (!encoding.empty() && (encoding[0] == 'l' || encoding[0] == 'L')) inv.encoding = FileEncoding::kLatin1;
   if (!format.empty()) inv.format = (format[0] == 't' || format[0] == 'T') ? TableFormat::kTsv : TableFormat::kCsv;
   if (inv.command == Command::kExport && !inv.format && inv.file.size() > 4 &&
       (inv.file.compare(inv.file.size() - 4, 4, ".tsv") == 0 || inv.file.compare(inv.file.size() - 4, 4, ".TSV") == 0))

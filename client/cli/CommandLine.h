@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/cli/ImportFile.h"
 #include "client/cli/TableFile.h"
 
 namespace glossix::cli {
@@ -23,7 +24,9 @@ struct Invocation {
   std::string lang;                  // "HU", "EN", or empty (list: all)
   std::string text;                  // NAME or TEXT, UTF-8 as given
   std::optional<TableFormat> format;
+  FileEncoding encoding = FileEncoding::kUtf8;  // import --encoding
   std::string file;                  // import FILE ("-": standard input); export -o ("" or "-": standard output)
+  bool forSpreadsheet = false;       // export --for-spreadsheet
   bool update = false;
   bool createGroups = false;
   int jobs = 1;

@@ -133,8 +133,11 @@ class Session {
     const Dictionary dictionary = Dictionary::Fetch(*service_);
     std::string out;
     AppendRecord(out, {"id", "group", "lang", "expression"}, format);
+    // Exact texts by default, so that importing the file gives them back.
+    const auto text = [&](std::string value) { return inv_.forSpreadsheet ? ForSpreadsheet(std::move(value)) : value; };
     for (const ExpressionRow& row : dictionary.Rows())
-      AppendRecord(out, {std::to_string(row.id), dictionary.GroupValue(row.gid), row.lang, row.text}, format);
+      AppendRecord(out, {std::to_string(row.id), text(dictionary.GroupValue(row.gid)), row.lang, text(row.text)},
+                   format);
     if (inv_.file.empty() || inv_.file == "-") {
       Print(io_.out, out);
       std::fflush(io_.out);
@@ -146,7 +149,7 @@ class Session {
   }
 
   int Import() {
-    const ImportFile file = ReadImportFile(ReadInput(), inv_.format);
+    const ImportFile file = ReadImportFile(ReadInput(), inv_.format, inv_.encoding);
     Dictionary dictionary = Dictionary::Fetch(*service_);
     int groupsAdded = 0;
     if (inv_.createGroups) {

@@ -48,6 +48,33 @@ std::string Joined(const std::vector<std::string>& names) {
   return text;
 }
 
+// Each byte the character of its value, in UTF-8.
+std::string Utf8FromLatin1(std::string_view bytes) {
+  std::string utf8;
+  utf8.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// "the text holds a NUL byte at column 3", "... is not valid UTF-8 (byte 0xE9
+// at line 5, column 1)": the line only when it is not the record's first.
+std::string FaultText(const std::string& subject, const TextFault& fault, int recordLine) {
+  const std::string where = (fault.line != recordLine ? "line " + std::to_string(fault.line) + ", " : "") + "column " +
+                            std::to_string(fault.column);
+  if (fault.byte == 0) return subject + " holds a NUL byte at " + where;
+  constexpr char kHex[] = "0123456789ABCDEF";
+  return subject + " is not valid UTF-8 (byte 0x" + kHex[fault.byte >> 4] + kHex[fault.byte & 0xF] + " at " + where +
+         ")";
+}
+
 std::optional<int32_t> ParseId(std::string_view text) {
   int32_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -64,7 +91,12 @@ std::optional<std::string> NormalizeLang(std::string_view text) {
   return std::nullopt;
 }
 
-ImportFile ReadImportFile(std::string_view bytes, std::optional<TableFormat> format) {
+ImportFile ReadImportFile(std::string_view bytes, std::optional<TableFormat> format, FileEncoding encoding) {
+  std::string converted;
+  if (encoding == FileEncoding::kLatin1) {
+    converted = Utf8FromLatin1(bytes);
+    bytes = converted;
+  }
   ImportFile file;
   file.format = format ? *format : SniffFormat(bytes);
   TableContent table = ReadTable(bytes, file.format);
@@ -72,6 +104,10 @@ ImportFile ReadImportFile(std::string_view bytes, std::optional<TableFormat> for
     throw CommandError(kExitUsage, "line 1: the file has no header line (id,group,lang,expression or "
                                    "hungarian,english,group)");
   const TableRecord& header = table.records.front();
+  // Column names are ASCII: such a header names neither layout in any encoding.
+  if (header.fault)
+    throw CommandError(kExitUsage, "line " + std::to_string(header.line) + ": " +
+                                       FaultText("the header line", *header.fault, header.line));
   const auto rowColumns = MatchHeader(header.fields, kRowColumns);
   const auto pairColumns = MatchHeader(header.fields, kPairColumns);
   if (!rowColumns && !pairColumns)
@@ -85,6 +121,11 @@ ImportFile ReadImportFile(std::string_view bytes, std::optional<TableFormat> for
   for (size_t r = 1; r < table.records.size(); ++r) {
     const TableRecord& record = table.records[r];
     const auto fail = [&](const std::string& reason) { errors.push_back({record.line, reason}); };
+    if (record.fault) {
+      fail(FaultText("the text", *record.fault, record.line) +
+           (record.fault->byte != 0 ? "; use --encoding latin1 for a Latin-1 file" : ""));
+      continue;
+    }
     if (record.fields.size() != width) {
       fail("expected " + std::to_string(width) + " fields, found " + std::to_string(record.fields.size()));
       continue;

@@ -17,6 +17,10 @@ namespace glossix::cli {
 
 enum class FileLayout { kRows, kPairs };
 
+// How a file's bytes are read: UTF-8 (the default), or ISO 8859-1, each byte
+// the character of its value, for files written in Latin-1 on purpose.
+enum class FileEncoding { kUtf8, kLatin1 };
+
 // One record of the rows layout. Texts are UTF-8 as in the file.
 struct RowEntry {
   int line = 0;
@@ -50,8 +54,11 @@ std::optional<std::string> NormalizeLang(std::string_view text);
 // Reads a whole file. `format` none: sniffed from the first line. Raises
 // CommandError(kExitUsage) when the file has no header or its header names
 // neither layout ("line 1: ..."); every other fault is a LineError and the
-// other records are kept.
-ImportFile ReadImportFile(std::string_view bytes, std::optional<TableFormat> format);
+// other records are kept. A record that holds a NUL byte, or (read as UTF-8)
+// a byte that is not UTF-8, is such a fault: its text would not be stored as
+// the file has it.
+ImportFile ReadImportFile(std::string_view bytes, std::optional<TableFormat> format,
+                          FileEncoding encoding = FileEncoding::kUtf8);
 
 
 }  // namespace glossix::cli

@@ -21,6 +21,11 @@ struct StepRefused {
 
 std::string RowName(int32_t id, const std::string& lang) { return "id " + std::to_string(id) + " " + lang; }
 
+// The service's answer to a request body over its size limit: a fault of the
+// one line whose text made the request that long. Every other HTTP status
+// (404, 401, 502 ...) would meet every line alike, so it stops the run.
+constexpr int kRequestTooLarge = 413;
+
 // One step; answers the id of the row it stored.
 int32_t RunStep(client::IGlossixService& service, const ImportStep& step, int32_t previousId) {
   const int32_t id = step.id == kIdOfPreviousStep ? previousId : step.id;
@@ -73,11 +78,14 @@ RunResult RunImport(const std::vector<ImportTask>& tasks, int jobs, const Servic
       } catch (const ERemotableException& e) {
         outcome = {TaskOutcome::kFailed, "the service reported: " + MessageLine(e.what())};
       } catch (const ESOAPHTTPException& e) {
-        // The task may have stored its first step; a new run completes it.
-        std::lock_guard lock(abortMutex);
-        if (result.abortReason.empty()) result.abortReason = MessageLine(e.what());
-        stop = true;
-        break;
+        if (e.StatusCode() != kRequestTooLarge) {
+          // The task may have stored its first step; a new run completes it.
+          std::lock_guard lock(abortMutex);
+          if (result.abortReason.empty()) result.abortReason = MessageLine(e.what());
+          stop = true;
+          break;
+        }
+        outcome = {TaskOutcome::kFailed, "the service refused the line as too large (HTTP status 413)"};
       } catch (const std::exception& e) {
         outcome = {TaskOutcome::kFailed, MessageLine(e.what())};
       }

@@ -1,7 +1,8 @@
 // Carries out an import plan's tasks with up to N calls at once: N worker
 // threads, each with its own service proxy and so its own HTTP connection.
 // A transport failure stops every worker (the service is gone for all of
-// them); any other failure fails only its line.
+// them); any other failure, a request refused as too large (HTTP 413)
+// included, fails only its line.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include <csv.h>
 
 #include <memory>
+#include <optional>
 
 namespace glossix::cli {
 
@@ -71,6 +72,46 @@ size_t LineEnd(std::string_view text, size_t begin) {
 
 bool IsLineBreakOnly(std::string_view line) { return line.find_first_not_of("\r\n") == std::string_view::npos; }
 
+bool IsContinuation(std::string_view text, size_t at, unsigned char low = 0x80, unsigned char high = 0xBF) {
+  if (at >= text.size()) return false;
+  const auto byte = static_cast<unsigned char>(text[at]);
+  return byte >= low && byte <= high;
+}
+
+// The length of the well-formed UTF-8 sequence at `at` (RFC 3629, table 3-7
+// of Unicode), or 0 when none starts there. A NUL is no text here: it cuts
+// the C strings that a text meets on its way to the database.
+size_t SequenceLength(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead == 0) return 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return IsContinuation(text, at + 1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;  // not overlong
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate halves
+    return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;   // not overlong
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;  // up to U+10FFFF
+    return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) && IsContinuation(text, at + 3)
+               ? 4
+               : 0;
+  }
+  return 0;
+}
+
+// The first byte of `text` (one line, numbered `line`) that is not text.
+std::optional<TextFault> FirstFault(std::string_view text, int line) {
+  int column = 1;
+  for (size_t at = 0; at < text.size(); ++column) {
+    const size_t length = SequenceLength(text, at);
+    if (length == 0) return TextFault{line, column, static_cast<unsigned char>(text[at])};
+    at += length;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char* FormatName(TableFormat format) { return format == TableFormat::kTsv ? "tsv" : "csv"; }
@@ -96,6 +137,7 @@ TableContent ReadTable(std::string_view bytes, TableFormat format) {
       state.inRecord = true;
       state.current.line = line;
     }
+    if (!state.current.fault) state.current.fault = FirstFault(text, line);
     if (csv_parse(parser.get(), text.data(), text.size(), OnField, OnRecordEnd, &state) != text.size()) {
       state.content.errors.push_back({state.current.line, kMalformed});
       state.current = TableRecord{};
@@ -107,6 +149,12 @@ TableContent ReadTable(std::string_view bytes, TableFormat format) {
     state.content.errors.push_back({state.current.line, kUnclosed});
   }
   return std::move(state.content);
+}
+
+std::string ForSpreadsheet(std::string field) {
+  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+    field.insert(0, 1, '\'');
+  return field;
 }
 
 void AppendRecord(std::string& out, const std::vector<std::string>& fields, TableFormat format) {

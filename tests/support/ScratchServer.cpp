@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "tests/support/CommandRun.h"
@@ -44,6 +45,12 @@ ScratchServer::ScratchServer(Contents contents) {
 
 void ScratchServer::Stop() {
   if (!dir_.empty()) RunCommand(kScript, {"stop", dir_});
+}
+
+void ScratchServer::AddSetting(const std::string& key, const std::string& value) {
+  std::ofstream settings(dir_ + "/glossix.conf", std::ios::app);
+  settings << key << "=" << value << "\n";
+  if (!settings.flush()) ADD_FAILURE() << "cannot add " << key << " to " << dir_ << "/glossix.conf";
 }
 
 ScratchServer::~ScratchServer() {

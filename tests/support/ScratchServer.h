@@ -20,6 +20,10 @@ class ScratchServer {
   // Stops its web server: calls fail from then on as with a service gone.
   void Stop();
 
+  // Adds KEY=VALUE to its settings file; the CGI program reads that file at
+  // every request, so the setting holds from the next call on.
+  void AddSetting(const std::string& key, const std::string& value);
+
   // The SOAP endpoint, for GLOSSIX_ENDPOINT.
   const std::string& Endpoint() const { return endpoint_; }
   // The database file, and the server's operation log.

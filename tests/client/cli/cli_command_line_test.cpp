@@ -67,14 +67,18 @@ TEST(CommandLine, EverySubcommandParsesItsArguments) {
     const Parsed p = Parse({"export", "-o", "backup.tsv"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
     EXPECT_EQ(p.outcome.invocation->format, TableFormat::kTsv) << "a .tsv file is written as TSV";
+    EXPECT_FALSE(p.outcome.invocation->forSpreadsheet);
+    EXPECT_TRUE(Parse({"export", "--for-spreadsheet"}).outcome.invocation->forSpreadsheet);
   }
   {
-    const Parsed p = Parse({"import", "words.txt", "--format", "TSV", "--update", "--create-groups", "--jobs", "8"});
+    const Parsed p = Parse({"import", "words.txt", "--format", "TSV", "--update", "--create-groups", "--jobs", "8",
+                            "--encoding", "Latin1"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
     const Invocation& inv = *p.outcome.invocation;
     EXPECT_EQ(inv.command, Command::kImport);
     EXPECT_EQ(inv.file, "words.txt");
     EXPECT_EQ(inv.format, TableFormat::kTsv);
+    EXPECT_EQ(inv.encoding, FileEncoding::kLatin1);
     EXPECT_TRUE(inv.update);
     EXPECT_TRUE(inv.createGroups);
     EXPECT_EQ(inv.jobs, 8);
@@ -115,6 +119,7 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatusTwo) {
        "glossix: The following argument was not expected: szó (see glossix add --help)\n"},
       {{"import", "f.csv", "--jobs", "0"}, ""},
       {{"import", "f.csv", "--format", "xls"}, ""},
+      {{"import", "f.csv", "--encoding", "latin2"}, ""},
       {{"export", "extra"}, ""},
   };
   for (const auto& [args, message] : cases) {

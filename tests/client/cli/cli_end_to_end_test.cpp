@@ -2,10 +2,12 @@
 // glossixServer under lighttpd with Firebird behind it. Every subcommand's
 // main path on the test environment's server; its errors as one line with
 // their exit status; export and import --update into an empty database equal
-// byte for byte; a pairs file with Hungarian letters, a quoted comma and line
-// break and malformed lines; re-runs that add nothing; the progress bar only
-// on a terminal. Stored bytes are checked through the service proxy, whose
-// wire text carries one character per stored byte.
+// byte for byte, and the export for a spreadsheet; a pairs file with
+// Hungarian letters, a quoted comma and line break and malformed lines; a
+// line refused as too large and lines that are not UTF-8 text failing alone,
+// a Latin-1 file read as asked; re-runs that add nothing; the progress bar
+// only on a terminal. Stored bytes are checked through the service proxy,
+// whose wire text carries one character per stored byte.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -262,6 +264,25 @@ TEST(CliExport, ImportWithUpdateIntoAnEmptyDatabaseGivesBackTheSameRows) {
   EXPECT_EQ(StoredRows(target.Endpoint()), StoredRows(source.Endpoint()));
 }
 
+TEST(CliExport, ForSpreadsheetPutsAnApostropheBeforeFormulasAndTheDefaultKeepsTexts) {
+  const std::string endpoint = TestEnvEndpoint();
+  const std::string group = Unique("=Képlet");
+  const std::string gid = Trimmed(Glossix(endpoint, {"add-group", group}).out);
+  ASSERT_FALSE(gid.empty());
+  const std::string id = Trimmed(Glossix(endpoint, {"add", "--group", gid, "--lang", "HU", "=1+2"}).out);
+  ASSERT_EQ(Glossix(endpoint, {"add", "--id", id, "--group", gid, "--lang", "EN", "--", "-5 degrees"}).exitStatus, 0);
+
+  const CommandResult exact = Glossix(endpoint, {"export"});
+  EXPECT_EQ(exact.exitStatus, 0) << exact.err;
+  EXPECT_NE(exact.out.find("\r\n" + id + "," + group + ",EN,-5 degrees\r\n" + id + "," + group + ",HU,=1+2\r\n"),
+            std::string::npos);
+  const CommandResult sheet = Glossix(endpoint, {"export", "--for-spreadsheet"});
+  EXPECT_EQ(sheet.exitStatus, 0) << sheet.err;
+  EXPECT_NE(sheet.out.find("\r\n" + id + ",'" + group + ",EN,'-5 degrees\r\n" + id + ",'" + group + ",HU,'=1+2\r\n"),
+            std::string::npos);
+  EXPECT_EQ(sheet.out.rfind("id,group,lang,expression\r\n", 0), 0u);
+}
+
 TEST(CliImport, PairsWithHungarianLettersQuotedFieldsAndMalformedLines) {
   ScratchServer server(ScratchServer::kEmpty);
   CliFolder folder;
@@ -353,6 +374,54 @@ TEST(CliImport, ProgressBarOnlyWhenStandardErrorIsATerminal) {
   const CommandResult plain = Glossix(server.Endpoint(), {"import", "-"}, WithInput(pairs));
   EXPECT_EQ(plain.exitStatus, 0);
   EXPECT_EQ(plain.err, "");
+}
+
+TEST(CliImport, ALineRefusedAsTooLargeFailsAloneAndTheRestIsImported) {
+  ScratchServer server(ScratchServer::kEmpty);
+  server.AddSetting("MaxRequestSize", "4096");
+  const std::string pairs = "hungarian,english,group\n"
+                            "alma,apple,Gyümölcsök\n" +                      // 2
+                            std::string(5000, 'x') + ",long,Gyümölcsök\n"    // 3: a request over 4096 bytes
+                            "körte,pear,Gyümölcsök\n"                        // 4
+                            "szilva,plum,Gyümölcsök\n";                      // 5
+  const CommandResult first =
+      Glossix(server.Endpoint(), {"import", "-", "--create-groups", "--jobs", "2"}, WithInput(pairs));
+  EXPECT_EQ(first.exitStatus, 1) << first.err;
+  EXPECT_EQ(first.out, "4 lines: 3 added, 0 updated, 0 skipped, 1 failed; 1 group added\n");
+  EXPECT_EQ(first.err, "line 3: the service refused the line as too large (HTTP status 413)\n");
+  EXPECT_EQ(StoredRows(server.Endpoint()).size(), 6u);
+
+  const CommandResult again = Glossix(server.Endpoint(), {"import", "-"}, WithInput(pairs));
+  EXPECT_EQ(again.exitStatus, 1) << again.err;
+  EXPECT_EQ(again.out, "4 lines: 0 added, 0 updated, 3 skipped, 1 failed\n") << "a re-run gets past the line";
+  EXPECT_EQ(again.err, first.err);
+}
+
+TEST(CliImport, LinesThatAreNotUtf8TextFailAloneAndLatin1IsReadWhenAsked) {
+  using namespace std::string_literals;
+  ScratchServer server(ScratchServer::kEmpty);
+  const std::string utf8 =
+      "hungarian,english,group\n"
+      "alma,apple,Gyümölcs\n"              // 2
+      "k\xF6rte,pear,Gyümölcs\n"           // 3: a Latin-1 letter
+      "al\0ma,apple pie,Gyümölcs\n"        // 4
+      "szilva,plum,Gyümölcs\n"s;           // 5
+  const CommandResult r = Glossix(server.Endpoint(), {"import", "-", "--create-groups"}, WithInput(utf8));
+  EXPECT_EQ(r.exitStatus, 1) << r.err;
+  EXPECT_EQ(r.out, "4 lines: 2 added, 0 updated, 0 skipped, 2 failed; 1 group added\n");
+  EXPECT_EQ(r.err,
+            "line 3: the text is not valid UTF-8 (byte 0xF6 at column 2); use --encoding latin1 for a Latin-1 file\n"
+            "line 4: the text holds a NUL byte at column 3\n");
+  EXPECT_EQ(StoredRows(server.Endpoint()).size(), 4u);
+
+  const CommandResult latin1 = Glossix(server.Endpoint(), {"import", "-", "--encoding", "latin1"},
+                                       WithInput("hungarian,english,group\nk\xF6rte,pear,Gy\xFCm\xF6lcs\n"));
+  EXPECT_EQ(latin1.exitStatus, 0) << latin1.err;
+  EXPECT_EQ(latin1.out, "1 line: 1 added, 0 updated, 0 skipped, 0 failed\n") << "the group's name matches too";
+  std::set<std::string> stored;
+  for (const auto& [id, lang, group, text] : StoredRows(server.Endpoint())) stored.insert(group + "/" + text);
+  EXPECT_EQ(stored, (std::set<std::string>{"Gyümölcs/alma", "Gyümölcs/apple", "Gyümölcs/szilva", "Gyümölcs/plum",
+                                           "Gyümölcs/körte", "Gyümölcs/pear"}));
 }
 
 TEST(CliImport, AServiceGoneMidwayStopsTheImportWithStatusThree) {

@@ -1,10 +1,13 @@
 // The import/export files without a server: RFC 4180 records with the line
 // each starts on, malformed records reported while the rest is read, the
-// writer's quoting read back unchanged, and the two layouts told apart by
-// their header.
+// writer's quoting read back unchanged, the two layouts told apart by their
+// header, bytes that are not UTF-8 text failing their line (or read as
+// Latin-1 when asked), and fields made safe for spreadsheets.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client/cli/ExitStatus.h"
@@ -15,6 +18,7 @@ namespace glossix::cli {
 namespace {
 
 using Fields = std::vector<std::string>;
+using namespace std::string_literals;
 
 struct ReadCase {
   const char* name;
@@ -68,6 +72,39 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TabsAreDataInCsv", "a\tb,c\n", TableFormat::kCsv, {{1, {"a\tb", "c"}}}, {}}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+struct FaultCase {
+  const char* name;
+  std::string bytes;
+  std::optional<std::tuple<int, int, int>> fault;  // line, column, byte of the first record
+};
+
+TEST(TableFile, TheFirstByteThatIsNotUtf8TextIsNotedWithItsPlace) {
+  const std::vector<FaultCase> cases = {
+      {"AsciiAndUtf8", "kutya,ő € 😀 \xF4\x8F\xBF\xBF\n", std::nullopt},
+      {"Nul", "al\0ma,x\n"s, {{1, 3, 0x00}}},
+      {"Latin1Letter", "alm\xE1s,pit\xE9\n", {{1, 4, 0xE1}}},
+      {"ColumnCountsCharacters", "ő😀\xE9\n", {{1, 3, 0xE9}}},
+      {"StrayContinuation", "a\x80\n", {{1, 2, 0x80}}},
+      {"Overlong", "\xC0\x80\n", {{1, 1, 0xC0}}},
+      {"OverlongThreeBytes", "\xE0\x9F\xBF\n", {{1, 1, 0xE0}}},
+      {"SurrogateHalf", "\xED\xA0\x80\n", {{1, 1, 0xED}}},
+      {"AboveU10FFFF", "\xF4\x90\x80\x80\n", {{1, 1, 0xF4}}},
+      {"CutShortByTheEnd", "x\xE2\x82", {{1, 2, 0xE2}}},
+      {"CutShortByALineBreak", "\"x\xE2\x82\n\xAC\"\n", {{1, 3, 0xE2}}},
+      {"OnALaterLineOfTheRecord", "\"first\nse\xE9" "cond\",x\n", {{2, 3, 0xE9}}},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TableContent content = ReadTable(c.bytes, TableFormat::kCsv);
+    ASSERT_TRUE(content.errors.empty());
+    ASSERT_FALSE(content.records.empty());
+    const TableRecord& record = content.records.front();
+    std::optional<std::tuple<int, int, int>> fault;
+    if (record.fault) fault = {record.fault->line, record.fault->column, record.fault->byte};
+    EXPECT_EQ(fault, c.fault);
+  }
+}
+
 TEST(TableFile, WrittenRecordsReadBackUnchanged) {
   const std::vector<Fields> records = {
       {"id", "group", "lang", "expression"},
@@ -110,6 +147,21 @@ TEST(TableFile, QuotesOnlyWhereNeededAndEndsRecordsAsTheFormatSays) {
   AppendRecord(tsv, {"a b", "c,d", "e\"f", "g\th"}, TableFormat::kTsv);
   EXPECT_EQ(csv, "a b,\"c,d\",\"e\"\"f\",g\th\r\n");
   EXPECT_EQ(tsv, "a b\tc,d\t\"e\"\"f\"\t\"g\th\"\n");
+}
+
+TEST(TableFile, ForSpreadsheetPutsAnApostropheBeforeWhatWouldRunAsAFormula) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"=1+2", "'=1+2"},     {"+36 1 234", "'+36 1 234"}, {"-5 fok", "'-5 fok"}, {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\tx"},       {"\rx", "'\rx"},           {" =1+2", " =1+2"},     {"a=b", "a=b"},
+      {"'kept", "'kept"},    {"", ""},                    {"ő=", "ő="},
+  };
+  for (const auto& [field, expected] : cases) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(ForSpreadsheet(field), expected);
+  }
+  std::string tsv;
+  AppendRecord(tsv, {"1", ForSpreadsheet("\tx")}, TableFormat::kTsv);
+  EXPECT_EQ(tsv, "1\t\"'\tx\"\n") << "quoted as any field that holds the delimiter";
 }
 
 TEST(ImportFile, HeaderChoosesTheLayoutInAnyOrderAndCase) {
@@ -175,6 +227,59 @@ TEST(ImportFile, BadRecordsAreReportedWithTheirLinesAndTheRestIsKept) {
   EXPECT_EQ(pairs.errors[0].reason, "the Hungarian text is empty");
   EXPECT_EQ(pairs.errors[1].reason, "the English text is empty");
   EXPECT_EQ(pairs.pairs.size(), 1u);
+}
+
+TEST(ImportFile, ALineThatIsNotUtf8TextFailsAloneWithWhereItIs) {
+  const ImportFile file = ReadImportFile(
+      "hungarian,english,group\n"
+      "kutya,dog,Állatok\n"                  // 2
+      "al\0ma,apple,Gyümölcs\n"              // 3
+      "k\xF6rte,pear,Gy\xFCm\xF6lcs\n"      // 4: Latin-1
+      "\"two\nl\xE9nes\",x,g\n"              // 5-6
+      "macska,cat,Állatok\n"s,               // 7
+      std::nullopt);
+  std::vector<std::pair<int, std::string>> errors;
+  for (const LineError& e : file.errors) errors.emplace_back(e.line, e.reason);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {3, "the text holds a NUL byte at column 3"},
+      {4, "the text is not valid UTF-8 (byte 0xF6 at column 2); use --encoding latin1 for a Latin-1 file"},
+      {5, "the text is not valid UTF-8 (byte 0xE9 at line 6, column 2); use --encoding latin1 for a Latin-1 file"},
+  };
+  EXPECT_EQ(errors, expected);
+  ASSERT_EQ(file.pairs.size(), 2u);
+  EXPECT_EQ(file.pairs[1].line, 7);
+  EXPECT_EQ(file.records, 5);
+}
+
+TEST(ImportFile, Latin1ReadsEachByteAsItsCharacter) {
+  const ImportFile file = ReadImportFile(
+      "hungarian,english,group\n"
+      "k\xF6rte \xE1\xE9\xED\xF3\xFA\xFC,pear \xA9,Gy\xFCm\xF6lcs\n"
+      "al\0ma,apple,x\n"s,
+      std::nullopt, FileEncoding::kLatin1);
+  ASSERT_EQ(file.pairs.size(), 1u);
+  EXPECT_EQ(file.pairs[0].hungarian, "körte áéíóúü");
+  EXPECT_EQ(file.pairs[0].english, "pear ©");
+  EXPECT_EQ(file.pairs[0].group, "Gyümölcs");
+  ASSERT_EQ(file.errors.size(), 1u);
+  EXPECT_EQ(file.errors[0].reason, "the text holds a NUL byte at column 3") << "NUL is no text in Latin-1 either";
+}
+
+TEST(ImportFile, AHeaderThatIsNotUtf8TextEndsTheImport) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"hungarian,english,gr\0up\n"s, "line 1: the header line holds a NUL byte at column 21"},
+      {"\n\xE9id,group,lang,expression\n", "line 2: the header line is not valid UTF-8 (byte 0xE9 at column 1)"},
+  };
+  for (const auto& [bytes, message] : cases) {
+    SCOPED_TRACE(message);
+    try {
+      ReadImportFile(bytes, std::nullopt);
+      ADD_FAILURE() << "no error";
+    } catch (const CommandError& e) {
+      EXPECT_EQ(e.Status(), kExitUsage);
+      EXPECT_EQ(e.what(), message);
+    }
+  }
 }
 
 TEST(ImportFile, GivenFormatOverridesTheSniffedOne) {
