@@ -35,7 +35,8 @@ std::string RunInProcess(const EnvVars& env, std::string_view bodyBytes) {
   test::PieceReader body(bodyBytes);
   std::string output;
   web::ByteWriter writer = [&](const char* data, size_t n) { output.append(data, n); };
-  web::HandleWebRequest(web::CgiEnvironment(env), body.Reader(), writer);
+  const web::RequestLimits limits{.maxAttributesPerElement = 8, .maxElementsPerMessage = 200};
+  web::HandleWebRequest(web::CgiEnvironment(env), body.Reader(), writer, limits);
   return output;
 }
 

@@ -20,6 +20,8 @@ void PrepareInProcessServer(const std::string& name);
 
 // Runs one CGI request with exactly `env` as its environment and `body` as
 // its standard input (handed out in pieces); returns everything written.
+// SOAP requests are parsed under small limits (8 attributes on one element,
+// 200 elements), so that small inputs reach the refusals too.
 std::string RunInProcess(const EnvVars& env, std::string_view body);
 
 // Aborts, after printing `what` and the output, when the output breaks the

@@ -47,7 +47,8 @@ int main() {
   service::RegisterGlossixServiceImpl();
 
   const service::ServiceSettings settings = service::LoadServiceSettings();
-  const web::RequestLimits limits{settings.requestTimeout, settings.maxRequestSize};
+  const web::RequestLimits limits{settings.requestTimeout, settings.maxRequestSize,
+                                  settings.maxAttributesPerElement, settings.maxElementsPerMessage};
 
   // A reader that went away must not end the process before it has cleaned up.
   signal(SIGPIPE, SIG_IGN);

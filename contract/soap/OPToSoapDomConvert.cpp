@@ -112,8 +112,9 @@ std::string TOPToSoapDomConvert::WriteFault(const std::exception& error) {
   return soap::WriteFaultEnvelope(Options, Encoding, error);
 }
 
-int TOPToSoapDomConvert::ReadRequest(std::string_view bytes, const InterfaceInfo& intf, TInvContext& ctx) {
-  xml::XmlDocument doc = xml::XmlDocument::Parse(bytes);
+int TOPToSoapDomConvert::ReadRequest(std::string_view bytes, const InterfaceInfo& intf, TInvContext& ctx,
+                                     const xml::XmlParseLimits& limits) {
+  xml::XmlDocument doc = xml::XmlDocument::Parse(bytes, {.limits = limits});
   xml::XmlNode envelope = doc.DocumentElement();
   if (!IsSoapEnvelope(envelope) || !envelope.HasChildNodes()) throw ESOAPDomConvertError("Invalid SOAP request");
 

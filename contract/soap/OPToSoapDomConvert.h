@@ -10,6 +10,7 @@
 #include "contract/InvContext.h"
 #include "contract/OptionSet.h"
 #include "contract/Rtti.h"
+#include "contract/xml/XmlDocument.h"
 
 namespace glossix {
 
@@ -56,8 +57,10 @@ class TOPToSoapDomConvert {
   // Client: the request envelope of operation `methodIndex` with the arguments of `ctx`.
   std::string WriteRequest(const InterfaceInfo& intf, int methodIndex, const TInvContext& ctx);
   // Server: selects the operation from the Body and fills `ctx` (SetMethod plus arguments).
-  // Returns the operation's index, or -1 when the Body holds no element.
-  int ReadRequest(std::string_view bytes, const InterfaceInfo& intf, TInvContext& ctx);
+  // Returns the operation's index, or -1 when the Body holds no element. A
+  // request over `limits` is refused as malformed (EDOMParseError).
+  int ReadRequest(std::string_view bytes, const InterfaceInfo& intf, TInvContext& ctx,
+                  const xml::XmlParseLimits& limits = {});
   // Server: the response envelope with the result of `ctx`.
   std::string WriteResponse(const InterfaceInfo& intf, int methodIndex, const TInvContext& ctx);
   // Server: the fault envelope for an error that ended the call.

@@ -196,6 +196,14 @@ XmlDocument XmlDocument::Parse(std::string_view bytes, const XmlParseOptions& op
     report.reason = "Document is empty";
     RaiseParseError(report, bytes);
   }
+  if (options.limits.Any()) {
+    // Counted first, without a tree: the tree pass would spend its time and
+    // memory before it could tell.
+    if (std::optional<detail::LimitBreach> breach = detail::FindLimitBreach(bytes, options.limits)) {
+      RecordFirstError(report, std::move(breach->reason), breach->line);
+      RaiseParseError(report, bytes);
+    }
+  }
   detail::SilenceGenericErrors();
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(
       xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));

@@ -128,10 +128,20 @@ struct XmlSerializeOptions {
   bool indent = false;
 };
 
+// Bounds on what one document may hold; 0 is no bound. They cap the parser's
+// time and memory for a document from outside: the tree is built only for a
+// document within them.
+struct XmlParseLimits {
+  size_t maxAttributesPerElement = 0;  // attributes and namespace declarations of one element
+  size_t maxElementsPerMessage = 0;
+  bool Any() const { return maxAttributesPerElement > 0 || maxElementsPerMessage > 0; }
+};
+
 struct XmlParseOptions {
   // Record the written order of attributes and declarations (slower; for
   // callers that compare attribute order).
   bool keepAttributeOrder = false;
+  XmlParseLimits limits = {};
 };
 
 class XmlDocument {
@@ -143,7 +153,10 @@ class XmlDocument {
   // declaration, UTF-8 otherwise; whitespace-only text nodes are dropped; no
   // entity is loaded and nothing is fetched; a document type declaration is
   // refused. Raises EDOMParseError with the reason, "\r\nLine: <n>\r\n" and the
-  // first 40 characters of the offending line.
+  // first 40 characters of the offending line. A document over one of
+  // `options.limits` is refused the same way, before any tree is built, with
+  // the reason "The message has more than <n> attributes on one element" or
+  // "The message has more than <n> elements".
   static XmlDocument Parse(std::string_view bytes, const XmlParseOptions& options = {});
 
   XmlDocument(XmlDocument&& other) noexcept;

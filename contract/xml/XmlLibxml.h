@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,14 @@ inline uintptr_t OrderOf(void* slot) { return reinterpret_cast<uintptr_t>(slot);
 
 // Keeps libxml2's global error handler quiet: parsers report through their own.
 void SilenceGenericErrors();
+
+// The first of `limits` that `bytes` goes over: the reason and the line where
+// the parser found it; nullopt when the document keeps within them.
+struct LimitBreach {
+  std::string reason;
+  int line = 0;
+};
+std::optional<LimitBreach> FindLimitBreach(std::string_view bytes, const XmlParseLimits& limits);
 
 // Writes `node` (any kind but the document) as XML text onto `out`.
 void WriteNode(std::string& out, const xmlNode* node, bool indent, int depth);

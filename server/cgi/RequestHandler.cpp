@@ -15,6 +15,8 @@ void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, R
     TCGIRequest request(std::move(env), std::move(input), limits.maxRequestSize > 0 ? limits.maxRequestSize : -1);
     TCGIResponse response(request, output);
     TwmDict module;
+    module.HTTPSoapInvoker1.SetParseLimits({static_cast<size_t>(limits.maxAttributesPerElement),
+                                            static_cast<size_t>(limits.maxElementsPerMessage)});
     if (module.HandleRequest(request, response) && !response.Sent()) response.SendResponse();
     return;
   } catch (const ERequestTooLarge& e) {

@@ -10,10 +10,15 @@
 
 namespace glossix::web {
 
-// Limits of one request (the settings RequestTimeout and MaxRequestSize).
+// Limits of one request (the settings RequestTimeout, MaxRequestSize,
+// MaxAttributesPerElement and MaxElementsPerMessage).
 struct RequestLimits {
   long long timeoutSeconds = 0;   // the request's deadline (RequestDeadline); 0: none
   long long maxRequestSize = 0;   // the longest body in bytes; 0: no limit
+  // Bounds on a SOAP request's envelope; one over them is answered as a
+  // malformed envelope is. 0: no limit.
+  long long maxAttributesPerElement = 0;
+  long long maxElementsPerMessage = 0;
 };
 
 // Handles one request. Never raises; write failures of `output` are not

@@ -28,6 +28,8 @@ long long* LimitSlot(ServiceSettings& settings, std::string_view key) {
   if (key == "LogLockTimeout") return &settings.logLockTimeout;
   if (key == "RequestTimeout") return &settings.requestTimeout;
   if (key == "MaxRequestSize") return &settings.maxRequestSize;
+  if (key == "MaxAttributesPerElement") return &settings.maxAttributesPerElement;
+  if (key == "MaxElementsPerMessage") return &settings.maxElementsPerMessage;
   return nullptr;
 }
 
@@ -144,6 +146,8 @@ ServiceSettings LoadServiceSettings() {
   OverrideLimit(settings, "LogLockTimeout", "GLOSSIX_LOG_LOCK_TIMEOUT");
   OverrideLimit(settings, "RequestTimeout", "GLOSSIX_REQUEST_TIMEOUT");
   OverrideLimit(settings, "MaxRequestSize", "GLOSSIX_MAX_REQUEST_SIZE");
+  OverrideLimit(settings, "MaxAttributesPerElement", "GLOSSIX_MAX_ATTRIBUTES");
+  OverrideLimit(settings, "MaxElementsPerMessage", "GLOSSIX_MAX_ELEMENTS");
   const char* mode = std::getenv("GLOSSIX_CONNECTION_MODE");
   if (mode && *mode) ApplyConnectionMode(mode, settings);
   return settings;

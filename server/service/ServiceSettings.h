@@ -38,6 +38,12 @@ struct ServiceSettings {
   // The largest request body in bytes; a longer one is refused unread; 0 for
   // no limit (MaxRequestSize / GLOSSIX_MAX_REQUEST_SIZE).
   long long maxRequestSize = 1048576;
+  // The most attributes (namespace declarations among them) on one element
+  // and the most elements in one SOAP request; a request over either is
+  // answered as a malformed one; 0 for no limit (MaxAttributesPerElement /
+  // GLOSSIX_MAX_ATTRIBUTES, MaxElementsPerMessage / GLOSSIX_MAX_ELEMENTS).
+  long long maxAttributesPerElement = 64;
+  long long maxElementsPerMessage = 100000;
   bool logFileFromEnvironment = false;  // GLOSSIX_LOG named the log
   // ConnectionMode / GLOSSIX_CONNECTION_MODE; read by FastCGI workers only.
   ConnectionMode connectionMode = ConnectionMode::PerCallConnection;

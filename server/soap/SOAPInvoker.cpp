@@ -73,7 +73,7 @@ void THTTPSoapInvoker::Invoke(const InterfaceEntry& entry, std::string_view requ
   Guarded(
       [&] {
         converter_->Options.Set(soDocument, entry.documentStyle);
-        methodIndex = converter_->ReadRequest(request, intf, *context);
+        methodIndex = converter_->ReadRequest(request, intf, *context, parseLimits_);
         decoded = true;
       },
       [&](const std::exception& error) {

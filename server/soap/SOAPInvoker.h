@@ -11,6 +11,7 @@
 
 #include "contract/InvokableClassRegistry.h"
 #include "contract/soap/OPToSoapDomConvert.h"
+#include "contract/xml/XmlDocument.h"
 #include "server/soap/MimeMultipart.h"
 
 namespace glossix::web {
@@ -40,6 +41,9 @@ class THTTPSoapInvoker : public IHTTPSoapDispatch {
   THTTPSoapInvoker();
 
   TOPToSoapDomConvert& Converter() { return *converter_; }
+  // Bounds on the request envelopes it decodes (none at first); they outlive
+  // a converter made afresh after a decoding error.
+  void SetParseLimits(const xml::XmlParseLimits& limits) { parseLimits_ = limits; }
   TSOAPConvertOptions ConverterOptions() const override { return converter_->Options; }
   void SetAttachments(std::vector<MimePart> attachments) override { attachments_ = std::move(attachments); }
   const std::vector<MimePart>& Attachments() const { return attachments_; }
@@ -53,6 +57,7 @@ class THTTPSoapInvoker : public IHTTPSoapDispatch {
               TWebServiceBindingType& bindingType);
 
   std::unique_ptr<TOPToSoapDomConvert> converter_;
+  xml::XmlParseLimits parseLimits_;
   std::vector<MimePart> attachments_;
 };
 

@@ -15,12 +15,14 @@ using service::ServiceSettings;
 
 TEST(SettingsLimits, DefaultsFileValuesAndOverrides) {
   const char* variables[] = {"GLOSSIX_SETTINGS", "GLOSSIX_LOG_LOCK_TIMEOUT", "GLOSSIX_REQUEST_TIMEOUT",
-                             "GLOSSIX_MAX_REQUEST_SIZE"};
+                             "GLOSSIX_MAX_REQUEST_SIZE", "GLOSSIX_MAX_ATTRIBUTES", "GLOSSIX_MAX_ELEMENTS"};
   for (const char* v : variables) unsetenv(v);
   ServiceSettings defaults = service::LoadServiceSettings();
   EXPECT_EQ(defaults.logLockTimeout, 10);
   EXPECT_EQ(defaults.requestTimeout, 30);
   EXPECT_EQ(defaults.maxRequestSize, 1048576);
+  EXPECT_EQ(defaults.maxAttributesPerElement, 64);
+  EXPECT_EQ(defaults.maxElementsPerMessage, 100000);
   EXPECT_EQ(defaults.problem, "");
 
   struct Case {
@@ -28,11 +30,13 @@ TEST(SettingsLimits, DefaultsFileValuesAndOverrides) {
     const char* text;
     long long lockTimeout, requestTimeout, maxRequestSize;
     std::string problem;
+    long long maxAttributes = 64, maxElements = 100000;
   } cases[] = {
       {"values", "LogLockTimeout=2\nRequestTimeout = 0\r\nMaxRequestSize= 4096 \n", 2, 0, 4096, ""},
       {"no number", "RequestTimeout=30s\nMaxRequestSize=1\n", 10, 30, 1, "Invalid value \"30s\" for RequestTimeout"},
       {"negative", "LogLockTimeout=-1\n", 10, 30, 1048576, "Invalid value \"-1\" for LogLockTimeout"},
       {"empty", "MaxRequestSize=\n", 10, 30, 1048576, "Invalid value \"\" for MaxRequestSize"},
+      {"parse limits", "MaxAttributesPerElement=0\nMaxElementsPerMessage=5000\n", 10, 30, 1048576, "", 0, 5000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,16 +45,22 @@ TEST(SettingsLimits, DefaultsFileValuesAndOverrides) {
     EXPECT_EQ(s.logLockTimeout, c.lockTimeout);
     EXPECT_EQ(s.requestTimeout, c.requestTimeout);
     EXPECT_EQ(s.maxRequestSize, c.maxRequestSize);
+    EXPECT_EQ(s.maxAttributesPerElement, c.maxAttributes);
+    EXPECT_EQ(s.maxElementsPerMessage, c.maxElements);
     EXPECT_EQ(s.problem, c.problem);
   }
 
   setenv("GLOSSIX_LOG_LOCK_TIMEOUT", "1", 1);
   setenv("GLOSSIX_REQUEST_TIMEOUT", "5", 1);
   setenv("GLOSSIX_MAX_REQUEST_SIZE", "100", 1);
+  setenv("GLOSSIX_MAX_ATTRIBUTES", "8", 1);
+  setenv("GLOSSIX_MAX_ELEMENTS", "0", 1);
   ServiceSettings overridden = service::LoadServiceSettings();
   EXPECT_EQ(overridden.logLockTimeout, 1);
   EXPECT_EQ(overridden.requestTimeout, 5);
   EXPECT_EQ(overridden.maxRequestSize, 100);
+  EXPECT_EQ(overridden.maxAttributesPerElement, 8);
+  EXPECT_EQ(overridden.maxElementsPerMessage, 0);
   for (const char* v : variables) unsetenv(v);
 }
 
