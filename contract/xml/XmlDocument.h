@@ -133,7 +133,7 @@ struct XmlSerializeOptions {
 // document within them.
 struct XmlParseLimits {
   size_t maxAttributesPerElement = 0;  // attributes and namespace declarations of one element
-  size_t maxElementsPerMessage = 0;
+  size_t maxElementsPerMessage = 0;    // elements, attributes, comments and processing instructions
   bool Any() const { return maxAttributesPerElement > 0 || maxElementsPerMessage > 0; }
 };
 
@@ -156,7 +156,7 @@ class XmlDocument {
   // first 40 characters of the offending line. A document over one of
   // `options.limits` is refused the same way, before any tree is built, with
   // the reason "The message has more than <n> attributes on one element" or
-  // "The message has more than <n> elements".
+  // "The message has more than <n> elements and attributes".
   static XmlDocument Parse(std::string_view bytes, const XmlParseOptions& options = {});
 
   XmlDocument(XmlDocument&& other) noexcept;

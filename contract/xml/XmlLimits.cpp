@@ -38,7 +38,7 @@ struct Counter {
   Counter(const XmlParseLimits& l, xmlParserCtxt* p) : limits(l), parser(p) {}
   const XmlParseLimits& limits;
   xmlParserCtxt* parser;
-  size_t elements = 0;
+  size_t nodes = 0;  // elements, attributes, comments, processing instructions
   std::optional<UnfinishedTag> tag;
   std::optional<LimitBreach> breach;
 };
@@ -57,17 +57,31 @@ void BreachAttributes(Counter& counter) {
                       " attributes on one element");
 }
 
+// Counts `n` nodes that the tree pass would build beside its text:
+// elements, their attributes, comments, processing instructions. Answers
+// whether the message is still within the bound.
+bool CountNodes(Counter& counter, size_t n) {
+  if (counter.breach) return false;
+  counter.nodes += n;
+  if (!Over(counter.nodes, counter.limits.maxElementsPerMessage)) return true;
+  Breach(counter, "The message has more than " + std::to_string(counter.limits.maxElementsPerMessage) +
+                      " elements and attributes");
+  return false;
+}
+
+void OnComment(void* ctx, const xmlChar*) { CountNodes(CounterOf(ctx), 1); }
+void OnProcessingInstruction(void* ctx, const xmlChar*, const xmlChar*) { CountNodes(CounterOf(ctx), 1); }
+
 void OnStartElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int namespaceCount,
                     const xmlChar**, int attributeCount, int, const xmlChar**) {
   Counter& counter = CounterOf(ctx);
   if (counter.breach) return;
-  if (Over(++counter.elements, counter.limits.maxElementsPerMessage)) {
-    Breach(counter, "The message has more than " + std::to_string(counter.limits.maxElementsPerMessage) +
-                        " elements");
-  } else if (Over(static_cast<size_t>(namespaceCount) + static_cast<size_t>(attributeCount),
-                  counter.limits.maxAttributesPerElement)) {
+  const size_t attributes = static_cast<size_t>(namespaceCount) + static_cast<size_t>(attributeCount);
+  if (Over(attributes, counter.limits.maxAttributesPerElement)) {
     BreachAttributes(counter);
+    return;
   }
+  CountNodes(counter, 1 + attributes);
 }
 
 // The tree pass refuses a document type declaration here; so does this pass,
@@ -122,6 +136,8 @@ std::optional<LimitBreach> FindLimitBreach(std::string_view bytes, const XmlPars
   xmlSAXHandler sax{};
   sax.initialized = XML_SAX2_MAGIC;
   sax.startElementNs = OnStartElement;
+  sax.comment = OnComment;
+  sax.processingInstruction = OnProcessingInstruction;
   sax.internalSubset = OnInternalSubset;
   sax.serror = IgnoreError;
   *parser->sax = sax;

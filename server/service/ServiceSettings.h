@@ -43,7 +43,7 @@ struct ServiceSettings {
   // answered as a malformed one; 0 for no limit (MaxAttributesPerElement /
   // GLOSSIX_MAX_ATTRIBUTES, MaxElementsPerMessage / GLOSSIX_MAX_ELEMENTS).
   long long maxAttributesPerElement = 64;
-  long long maxElementsPerMessage = 100000;
+  long long maxElementsPerMessage = 10000;
   bool logFileFromEnvironment = false;  // GLOSSIX_LOG named the log
   // ConnectionMode / GLOSSIX_CONNECTION_MODE; read by FastCGI workers only.
   ConnectionMode connectionMode = ConnectionMode::PerCallConnection;

@@ -22,7 +22,7 @@ TEST(SettingsLimits, DefaultsFileValuesAndOverrides) {
   EXPECT_EQ(defaults.requestTimeout, 30);
   EXPECT_EQ(defaults.maxRequestSize, 1048576);
   EXPECT_EQ(defaults.maxAttributesPerElement, 64);
-  EXPECT_EQ(defaults.maxElementsPerMessage, 100000);
+  EXPECT_EQ(defaults.maxElementsPerMessage, 10000);
   EXPECT_EQ(defaults.problem, "");
 
   struct Case {
@@ -30,7 +30,7 @@ TEST(SettingsLimits, DefaultsFileValuesAndOverrides) {
     const char* text;
     long long lockTimeout, requestTimeout, maxRequestSize;
     std::string problem;
-    long long maxAttributes = 64, maxElements = 100000;
+    long long maxAttributes = 64, maxElements = 10000;
   } cases[] = {
       {"values", "LogLockTimeout=2\nRequestTimeout = 0\r\nMaxRequestSize= 4096 \n", 2, 0, 4096, ""},
       {"no number", "RequestTimeout=30s\nMaxRequestSize=1\n", 10, 30, 1, "Invalid value \"30s\" for RequestTimeout"},

@@ -57,10 +57,17 @@ TEST(SoapLimits, RequestsOverABoundAreAnsweredAsMalformed) {
       // One start tag over many pieces of the body: refused before it ends.
       {"95,000 attributes in 1 MB", Request(95000), {}, "The message has more than 64 attributes on one element"},
       {"a raised bound accepts", Request(65), {{"GLOSSIX_MAX_ATTRIBUTES", "65"}}, std::nullopt},
-      {"elements at the bound", Request(1, 7), {{"GLOSSIX_MAX_ELEMENTS", "10"}}, std::nullopt},
-      {"elements over it", Request(1, 8), {{"GLOSSIX_MAX_ELEMENTS", "10"}},
-       "The message has more than 10 elements"},
-      {"elements over the default bound", Request(1, 99998), {}, "The message has more than 100000 elements"},
+      // Request(1, n): 3 + n elements, 2 namespace declarations.
+      {"elements at the bound", Request(1, 5), {{"GLOSSIX_MAX_ELEMENTS", "10"}}, std::nullopt},
+      {"elements over it", Request(1, 6), {{"GLOSSIX_MAX_ELEMENTS", "10"}},
+       "The message has more than 10 elements and attributes"},
+      {"attributes count toward it", Request(2, 5), {{"GLOSSIX_MAX_ELEMENTS", "10"}},
+       "The message has more than 10 elements and attributes"},
+      {"elements over the default bound", Request(1, 9996), {},
+       "The message has more than 10000 elements and attributes"},
+      // Comments and processing instructions cost a node each, as elements do.
+      {"comments and processing instructions count", Request(1, 0) + "<!---->" + "<?pi?>",
+       {{"GLOSSIX_MAX_ELEMENTS", "6"}}, "The message has more than 6 elements and attributes"},
       {"0 is no bound", Request(1000, 100000), {{"GLOSSIX_MAX_ATTRIBUTES", "0"}, {"GLOSSIX_MAX_ELEMENTS", "0"}},
        std::nullopt},
   };
