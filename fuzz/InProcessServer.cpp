@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "contract/GlossixServiceIntf.h"
-#include "server/cgi/RequestHandler.h"
+#include "server/web/RequestHandler.h"
 #include "server/service/GlossixServiceImpl.h"
 #include "server/wsdl/ServerRegistration.h"
 #include "server/wsdl/WSDLPub.h"

@@ -17,7 +17,7 @@
 #include "contract/Errors.h"
 #include "contract/xml/XmlDocument.h"
 #include "fuzz/InProcessServer.h"
-#include "server/cgi/CGIRequest.h"
+#include "server/http/CGIRequest.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "contract/GlossixServiceIntf.h"
 #include "server/cgi/FastCgiTransport.h"
-#include "server/cgi/RequestDeadline.h"
-#include "server/cgi/RequestHandler.h"
+#include "server/web/RequestDeadline.h"
+#include "server/web/RequestHandler.h"
 #include "server/cgi/StandardStreams.h"
 #include "server/service/FbClient.h"
 #include "server/service/GlossixServiceImpl.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/cgi/RequestHandler.h"
+#include "server/web/RequestHandler.h"
 
 namespace glossix::web {
 namespace {

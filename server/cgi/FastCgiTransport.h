@@ -5,7 +5,7 @@
 // parameters and streams. The CGI transport is StandardStreams.
 #pragma once
 
-#include "server/cgi/RequestHandler.h"
+#include "server/web/RequestHandler.h"
 
 namespace glossix::web {
 

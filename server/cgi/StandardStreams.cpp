@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "server/cgi/WebErrors.h"
+#include "server/http/WebErrors.h"
 
 namespace glossix::web {
 

@@ -1,7 +1,7 @@
 #include "server/pages/ErrorPages.h"
 
 #include "contract/Errors.h"
-#include "server/cgi/CGIResponse.h"
+#include "server/http/CGIResponse.h"
 #include "server/pages/HtmlEscape.h"
 #include "server/pages/PageHeads.h"
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "contract/InterfaceTypes.h"
 #include "contract/RemotableTypeRegistry.h"
 #include "server/pages/HtmlEscape.h"
 #include "server/pages/PageHeads.h"
-#include "server/wsdl/PublishedPortTypes.h"
 
 namespace glossix::web {
 
@@ -75,8 +75,8 @@ std::string PortTypeRow(const InterfaceEntry& e, const std::string& base, bool d
   return row + "</li></ul></td></tr>";
 }
 
-std::string PortTypeList(const std::string& programName, const std::string& base, const std::string& intf) {
-  const std::vector<InterfaceEntry> portTypes = PublishedPortTypes();
+std::string PortTypeList(const std::string& programName, const std::string& base, const std::string& intf,
+                         const std::vector<InterfaceEntry>& portTypes) {
   if (portTypes.empty()) return "";
   const InterfaceEntry* selected = nullptr;
   for (const InterfaceEntry& e : portTypes)
@@ -144,7 +144,8 @@ std::string RegisteredTypesTable() {
 }  // namespace
 
 std::string InformationPage(const std::string& programName, const std::string& baseAddress,
-                            const std::string& intf, bool withTypes) {
+                            const std::string& intf, bool withTypes,
+                            const std::vector<InterfaceEntry>& portTypes) {
   std::string types;
   if (withTypes) {
     try {
@@ -155,7 +156,7 @@ std::string InformationPage(const std::string& programName, const std::string& b
   }
   const std::string program = HtmlEscape(programName);
   return InfoPageHead(program) + Banner(program, "Service Info Page") +
-         PortTypeList(program, HtmlEscape(baseAddress), intf) + types + "</body></html>";
+         PortTypeList(program, HtmlEscape(baseAddress), intf, portTypes) + types + "</body></html>";
 }
 
 }  // namespace glossix::web

@@ -2,12 +2,11 @@
 
 #include "server/pages/HtmlEscape.h"
 #include "server/pages/PageHeads.h"
-#include "server/wsdl/PublishedPortTypes.h"
 
 namespace glossix::web {
 
 std::string PortTypeListingPage(const std::string& programName, const std::string& baseAddress,
-                                const std::string& routingPath) {
+                                const std::string& routingPath, const std::vector<InterfaceEntry>& portTypes) {
   std::string page;
   auto line = [&page](const std::string& text) { page += text + "\r\n"; };
   auto cell = [&line](const std::string& content) { line("<td class=\"TblRow\">" + content + "</td>"); };
@@ -26,7 +25,7 @@ std::string PortTypeListingPage(const std::string& programName, const std::strin
   line("<td class=\"TblHdr\">Documentation</td>");
   line("<td class=\"TblHdr\">WSDL</td>");
   line("</tr>");
-  for (const InterfaceEntry& e : PublishedPortTypes()) {
+  for (const InterfaceEntry& e : portTypes) {
     const std::string name = HtmlEscape(e.info->name);
     line("<tr>");
     cell(name);

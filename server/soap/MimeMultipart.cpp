@@ -1,7 +1,7 @@
 #include "server/soap/MimeMultipart.h"
 
 #include "contract/TextUtil.h"
-#include "server/cgi/WebErrors.h"
+#include "server/http/WebErrors.h"
 
 namespace glossix::web {
 

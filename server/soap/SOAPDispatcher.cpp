@@ -5,7 +5,7 @@
 
 #include "contract/Errors.h"
 #include "contract/soap/SoapFault.h"
-#include "server/cgi/WebErrors.h"
+#include "server/http/WebErrors.h"
 
 namespace glossix::web {
 
@@ -61,7 +61,7 @@ std::string_view ReadRequestStream(TCGIRequest& request, std::string& stream) {
   return stream;
 }
 
-bool THTTPSoapDispatcher::DispatchRequest(TwmDict&, TCGIRequest& request, TCGIResponse& response) {
+bool THTTPSoapDispatcher::DispatchRequest(TCGIRequest& request, TCGIResponse& response) {
   const bool mime = IsMultipartRelated(request.ContentType());
   TSOAPConvertOptions options;
   try {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/cgi/WebDispatch.h"
+#include "server/http/WebDispatch.h"
 #include "server/soap/SOAPInvoker.h"
 
 namespace glossix::web {
@@ -23,7 +23,7 @@ class THTTPSoapDispatcher : public IWebDispatch {
   // Always handles the request (status 200 with the invoker's envelope, or
   // 500 with the dispatcher fault); answers false only when even the fault
   // cannot be written.
-  bool DispatchRequest(TwmDict& sender, TCGIRequest& request, TCGIResponse& response) override;
+  bool DispatchRequest(TCGIRequest& request, TCGIResponse& response) override;
 
  private:
   IHTTPSoapDispatch* dispatcher_;

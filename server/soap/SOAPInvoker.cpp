@@ -1,7 +1,7 @@
 #include "server/soap/SOAPInvoker.h"
 
 #include "contract/Errors.h"
-#include "server/cgi/WebErrors.h"
+#include "server/http/WebErrors.h"
 
 namespace glossix::web {
 
@@ -66,7 +66,7 @@ void THTTPSoapInvoker::Invoke(const InterfaceEntry& entry, std::string_view requ
   std::shared_ptr<TInvokableClass> service;
 
   // Prepare and decode. A decoding error is written by a converter made afresh
-  // with the default options, which stays in place for the rest of the process.
+  // with the default options, which stays in place for the invoker's life (one request).
   auto context = std::make_unique<TInvContext>();
   int methodIndex = -1;
   bool decoded = false;

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "server/cgi/CGIRequest.h"
+#include "server/http/CGIRequest.h"
 
 namespace glossix::web {
 

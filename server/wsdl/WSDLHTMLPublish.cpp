@@ -4,6 +4,7 @@
 #include "server/pages/ErrorPages.h"
 #include "server/pages/InfoPage.h"
 #include "server/pages/PortTypeListing.h"
+#include "server/wsdl/PublishedPortTypes.h"
 #include "server/wsdl/PortAddressFile.h"
 #include "server/wsdl/PublishPath.h"
 #include "server/wsdl/ServiceLocation.h"
@@ -12,7 +13,7 @@
 
 namespace glossix::web {
 
-bool TWSDLHTMLPublish::DispatchRequest(TwmDict&, TCGIRequest& request, TCGIResponse& response) {
+bool TWSDLHTMLPublish::DispatchRequest(TCGIRequest& request, TCGIResponse& response) {
   const PublishPath path = SplitPublishPath(request.PathInfo());
   const std::string& last = path.last;
   const std::string& previous = path.previous;
@@ -20,7 +21,8 @@ bool TWSDLHTMLPublish::DispatchRequest(TwmDict&, TCGIRequest& request, TCGIRespo
   try {
     if (last == "wsdl") {
       response.SetContent(
-          PortTypeListingPage(ProgramName(), ServiceBaseAddress(request, PublishLocationAsSecure), request.PathInfo()));
+          PortTypeListingPage(ProgramName(), ServiceBaseAddress(request, PublishLocationAsSecure), request.PathInfo(),
+                              PublishedPortTypes()));
     } else if (last == "admin" || previous == "admin") {
       response.SetStatusCode(403);
       response.ContentType = "text/html";
@@ -65,7 +67,8 @@ void TWSDLHTMLPublish::ServiceInfo(TCGIRequest& request, TCGIResponse& response,
     return;
   }
   const bool withTypes = request.QueryFieldValue("types") == "1";
-  response.SetContent(InformationPage(ProgramName(), base, request.QueryFieldValue("intf"), withTypes));
+  response.SetContent(InformationPage(ProgramName(), base, request.QueryFieldValue("intf"), withTypes,
+                                       PublishedPortTypes()));
 }
 
 }  // namespace glossix::web

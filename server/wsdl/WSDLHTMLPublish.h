@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "server/cgi/WebDispatch.h"
+#include "server/http/WebDispatch.h"
 
 namespace glossix::web {
 
@@ -26,7 +26,7 @@ class TWSDLHTMLPublish : public IWebDispatch {
   // administration paths, the WSDL document of /wsdl/<port type> or its
   // "Interface %s not found" page, an empty answer for anything else. Errors
   // while building become the publisher's error page. Always answers true.
-  bool DispatchRequest(TwmDict& sender, TCGIRequest& request, TCGIResponse& response) override;
+  bool DispatchRequest(TCGIRequest& request, TCGIResponse& response) override;
   // The information page (default action of the web module), or the
   // WS-Inspection document for /inspection.wsil; leaves `handled` true.
   // Errors leave the function (the web module answers them).

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "contract/CodePage.h"
+#include "contract/InterfaceTypes.h"
 #include "contract/InvContext.h"
 #include "contract/InvokableClassRegistry.h"
 #include "contract/RecordFields.h"

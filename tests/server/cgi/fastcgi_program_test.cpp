@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "server/cgi/FastCgiTransport.h"
-#include "server/cgi/RequestDeadline.h"
+#include "server/web/RequestDeadline.h"
 #include "server/service/ServiceSettings.h"
 #include "tests/support/CgiRun.h"
 #include "tests/support/FastCgiRun.h"

@@ -9,7 +9,7 @@
 #include "contract/GlossixServiceIntf.h"
 #include "contract/soap/OPToSoapDomConvert.h"
 #include "contract/soap/SoapFault.h"
-#include "server/cgi/WebModule.h"
+#include "server/web/WebModule.h"
 #include "server/service/GlossixServiceImpl.h"
 #include "server/soap/MimeMultipart.h"
 #include "server/soap/SOAPDispatcher.h"
@@ -49,7 +49,7 @@ TEST(SoapDispatcher, WithoutInvokerAnswersNoDispatcherSet) {
   TwmDict module;
   THTTPSoapDispatcher dispatcher;  // no invoker attached
   Exchange x({{"PATH_INFO", "/soap/IGlossixService"}}, "<x/>");
-  EXPECT_TRUE(dispatcher.DispatchRequest(module, x.request, x.response));
+  EXPECT_TRUE(dispatcher.DispatchRequest(x.request, x.response));
   EXPECT_EQ(x.response.StatusCode(), 500);
   EXPECT_EQ(x.response.ContentType, "text/xml");
   EXPECT_EQ(x.Body(), FixedFaultText("No Dispatcher set"));
@@ -66,7 +66,7 @@ TEST(SoapDispatcher, ReturnSuccessForFaultAndUtf8InHeaderChangeTheAnswer) {
                                  soReturnSuccessForFault, soUTF8InHeader}));
 
   Exchange unbound({{"PATH_INFO", "/soap"}}, "<x/>");
-  EXPECT_TRUE(module.HTTPSoapDispatcher1.DispatchRequest(module, unbound.request, unbound.response));
+  EXPECT_TRUE(module.HTTPSoapDispatcher1.DispatchRequest(unbound.request, unbound.response));
   EXPECT_EQ(unbound.response.StatusCode(), 200);
   EXPECT_EQ(unbound.response.ContentType, "text/xml; charset=\"utf-8\"");
   EXPECT_EQ(unbound.Body(), FixedFaultText("No interface  registered for URL '/soap'"));
@@ -74,7 +74,7 @@ TEST(SoapDispatcher, ReturnSuccessForFaultAndUtf8InHeaderChangeTheAnswer) {
   // A decoding error: the fault comes from a converter made afresh with the
   // default options, which then stays in place.
   Exchange bad({{"PATH_INFO", "/soap/IGlossixService"}}, "<a/>");
-  EXPECT_TRUE(module.HTTPSoapDispatcher1.DispatchRequest(module, bad.request, bad.response));
+  EXPECT_TRUE(module.HTTPSoapDispatcher1.DispatchRequest(bad.request, bad.response));
   EXPECT_EQ(bad.response.StatusCode(), 200);
   EXPECT_EQ(bad.response.ContentType, "text/xml; charset=\"utf-8\"");
   EXPECT_NE(bad.Body().find("Invalid SOAP request"), std::string::npos);

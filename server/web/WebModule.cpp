@@ -1,4 +1,4 @@
-#include "server/cgi/WebModule.h"
+#include "server/web/WebModule.h"
 
 #include "contract/Errors.h"
 #include "server/pages/ErrorPages.h"
@@ -54,7 +54,7 @@ bool TwmDict::Route(TCGIRequest& request, TCGIResponse& response) {
   for (auto& [name, component] : DispatchComponents()) {
     const std::string pathInfo = component->PathInfo().empty() ? name : component->PathInfo();
     if (component->Enabled() && MethodFits(component->MethodType(), method) &&
-        MatchesMask(path, MakePathMask(pathInfo)) && component->DispatchRequest(*this, request, response))
+        MatchesMask(path, MakePathMask(pathInfo)) && component->DispatchRequest(request, response))
       return true;
   }
   if (defaultItem != nullptr) return defaultItem->Dispatch(request, response);

@@ -1,5 +1,6 @@
-// The response of one CGI process: status, headers, body as bytes or stream,
-// and sending it in CGI form (the header block ends with "Content:").
+// The response to one request: status, headers, body as bytes or stream,
+// and sending it in CGI form (the header block ends with "Content:") to its
+// transport's writer.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/cgi/CGIRequest.h"
+#include "server/http/CGIRequest.h"
 
 namespace glossix::web {
 

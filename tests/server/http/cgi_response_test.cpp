@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "server/cgi/CGIResponse.h"
+#include "server/http/CGIResponse.h"
 
 namespace glossix::web {
 namespace {

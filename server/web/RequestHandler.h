@@ -5,8 +5,8 @@
 // any other transport call this one function; the contract is registered first.
 #pragma once
 
-#include "server/cgi/CGIRequest.h"
-#include "server/cgi/CGIResponse.h"
+#include "server/http/CGIRequest.h"
+#include "server/http/CGIResponse.h"
 
 namespace glossix::web {
 

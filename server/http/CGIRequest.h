@@ -1,6 +1,7 @@
-// The request of one CGI process: method type, body, the 29 request variables
-// read from the environment by name, and the query fields. Built once per
-// process from the environment and standard input.
+// The request of one HTTP exchange in CGI form: method type, body, the 29
+// request variables read by name from its environment (the CGI process's, or
+// a FastCGI request's parameters), and the query fields. Built once per
+// request by its transport.
 #pragma once
 
 #include <cstddef>

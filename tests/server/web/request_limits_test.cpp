@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/cgi/RequestDeadline.h"
-#include "server/cgi/RequestHandler.h"
+#include "server/web/RequestDeadline.h"
+#include "server/web/RequestHandler.h"
 #include "server/pages/ErrorPages.h"
 
 namespace glossix::test {

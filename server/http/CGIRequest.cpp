@@ -1,10 +1,10 @@
-#include "server/cgi/CGIRequest.h"
+#include "server/http/CGIRequest.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "contract/TextUtil.h"
-#include "server/cgi/WebErrors.h"
+#include "server/http/WebErrors.h"
 
 extern char** environ;
 

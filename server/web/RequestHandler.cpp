@@ -1,9 +1,9 @@
-#include "server/cgi/RequestHandler.h"
+#include "server/web/RequestHandler.h"
 
 #include "contract/Errors.h"
-#include "server/cgi/RequestDeadline.h"
-#include "server/cgi/WebErrors.h"
-#include "server/cgi/WebModule.h"
+#include "server/web/RequestDeadline.h"
+#include "server/http/WebErrors.h"
+#include "server/web/WebModule.h"
 #include "server/pages/ErrorPages.h"
 
 namespace glossix::web {

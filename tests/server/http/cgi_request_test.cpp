@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/cgi/CGIRequest.h"
+#include "server/http/CGIRequest.h"
 #include "tests/support/PieceReader.h"
 
 namespace glossix::web {

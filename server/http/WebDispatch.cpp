@@ -1,9 +1,9 @@
-#include "server/cgi/WebDispatch.h"
+#include "server/http/WebDispatch.h"
 
 #include <vector>
 
 #include "contract/TextUtil.h"
-#include "server/cgi/WebErrors.h"
+#include "server/http/WebErrors.h"
 
 namespace glossix::web {
 

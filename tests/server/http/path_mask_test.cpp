@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server/cgi/WebDispatch.h"
+#include "server/http/WebDispatch.h"
 
 namespace glossix::web {
 namespace {

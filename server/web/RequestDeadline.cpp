@@ -1,4 +1,4 @@
-#include "server/cgi/RequestDeadline.h"
+#include "server/web/RequestDeadline.h"
 
 #include <unistd.h>
 

@@ -4,12 +4,11 @@
 
 #include <string>
 
-#include "server/cgi/CGIRequest.h"
-#include "server/cgi/CGIResponse.h"
+#include "server/http/CGIRequest.h"
+#include "server/http/CGIResponse.h"
 
 namespace glossix::web {
 
-class TwmDict;
 
 class IWebDispatch {
  public:
@@ -18,7 +17,7 @@ class IWebDispatch {
   virtual TMethodType MethodType() const = 0;
   virtual std::string PathInfo() const = 0;  // the mask text, as set ("soap*")
   // Handles the request; answers whether it did.
-  virtual bool DispatchRequest(TwmDict& sender, TCGIRequest& request, TCGIResponse& response) = 0;
+  virtual bool DispatchRequest(TCGIRequest& request, TCGIResponse& response) = 0;
 };
 
 // The mask of a PathInfo text: backslashes become "/", and "/" is put in front when missing.

@@ -1,7 +1,7 @@
 // TwmDict: the web module of the program. It holds the one action item
 // (DefaultHandler) and the three components (SOAP dispatcher, SOAP invoker,
 // WSDL publisher), routes a request to one of them, and answers an error
-// raised while routing with the application error page. One per process.
+// raised while routing with the application error page. One per request.
 #pragma once
 
 #include <functional>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/cgi/WebDispatch.h"
+#include "server/http/WebDispatch.h"
 #include "server/soap/SOAPDispatcher.h"
 #include "server/soap/SOAPInvoker.h"
 #include "server/wsdl/WSDLHTMLPublish.h"

@@ -1,4 +1,4 @@
-#include "server/cgi/CGIResponse.h"
+#include "server/http/CGIResponse.h"
 
 #include <cstdio>
 #include <ctime>
