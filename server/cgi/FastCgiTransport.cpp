@@ -37,17 +37,6 @@ Wait WaitForRequest(int fd, int stopSignals) {
   }
 }
 
-CgiEnvironment EnvironmentOf(FCGX_ParamArray params) {
-  std::vector<std::pair<std::string, std::string>> vars;
-  for (char** p = params; p != nullptr && *p != nullptr; ++p) {
-    std::string entry(*p);
-    size_t eq = entry.find('=');
-    if (eq == std::string::npos) continue;
-    vars.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-  }
-  return CgiEnvironment(std::move(vars));
-}
-
 void HandleFastCgiRequest(FCGX_Request& request, RequestLimits limits) {
   FCGX_Stream* in = request.in;
   FCGX_Stream* out = request.out;
@@ -64,7 +53,7 @@ void HandleFastCgiRequest(FCGX_Request& request, RequestLimits limits) {
       n -= static_cast<size_t>(piece);
     }
   };
-  HandleWebRequest(EnvironmentOf(request.envp), std::move(reader), std::move(writer), limits);
+  HandleWebRequest(CgiEnvironment::FromEntries(request.envp), std::move(reader), std::move(writer), limits);
 }
 
 }  // namespace

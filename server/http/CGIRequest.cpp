@@ -79,9 +79,11 @@ std::vector<std::string> SplitQuery(const std::string& q) {
 
 }  // namespace
 
-CgiEnvironment CgiEnvironment::FromProcess() {
+CgiEnvironment CgiEnvironment::FromProcess() { return FromEntries(environ); }
+
+CgiEnvironment CgiEnvironment::FromEntries(char* const* entries) {
   std::vector<std::pair<std::string, std::string>> vars;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+  for (char* const* e = entries; e != nullptr && *e != nullptr; ++e) {
     std::string entry(*e);
     size_t eq = entry.find('=');
     if (eq == std::string::npos) continue;

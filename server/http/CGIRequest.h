@@ -31,6 +31,8 @@ class CgiEnvironment {
  public:
   // A copy of the process environment.
   static CgiEnvironment FromProcess();
+  // From "NAME=value" entries up to a null pointer (an entry without "=" is skipped).
+  static CgiEnvironment FromEntries(char* const* entries);
   explicit CgiEnvironment(std::vector<std::pair<std::string, std::string>> vars = {});
   // The value of the variable, or nullopt when there is none.
   std::optional<std::string> Get(const std::string& name) const;

@@ -41,24 +41,14 @@ bool WriteDispatcherFault(TCGIResponse& response, const TSOAPConvertOptions& opt
 
 }  // namespace
 
-std::string_view ReadRequestStream(TCGIRequest& request, std::string& stream) {
+std::string_view ReadRequestStream(const TCGIRequest& request) {
   const long long length = request.ContentLength();
   if (length < 0) throw EWriteError("Stream write error");
+  // The request read the body up to its content length or to the end of the
+  // client's input, whichever came first: a shorter body is all there is.
   const std::string& body = request.Content();
-  if (static_cast<long long>(body.size()) >= length) return std::string_view(body).substr(0, length);
-  stream = body;
-  // Any bytes still missing come from the client, in pieces as they arrive.
-  constexpr size_t kPiece = 65536;
-  while (static_cast<long long>(stream.size()) < length) {
-    size_t want = static_cast<size_t>(std::min<long long>(length - stream.size(), kPiece));
-    size_t old = stream.size();
-    stream.resize(old + want);
-    size_t got = request.ReadClient(stream.data() + old, want);
-    stream.resize(old + got);
-    if (got == 0) break;
-  }
-  if (static_cast<long long>(stream.size()) < length) throw EReadError("Stream read error");
-  return stream;
+  if (static_cast<long long>(body.size()) < length) throw EReadError("Stream read error");
+  return std::string_view(body).substr(0, static_cast<size_t>(length));
 }
 
 bool THTTPSoapDispatcher::DispatchRequest(TCGIRequest& request, TCGIResponse& response) {
@@ -72,8 +62,8 @@ bool THTTPSoapDispatcher::DispatchRequest(TCGIRequest& request, TCGIResponse& re
     if (soapAction.empty()) soapAction = request.GetFieldByName("HTTP_SOAPACTION");
     const std::string path = request.PathInfo();
 
-    std::string gathered, mimeEnvelope;
-    std::string_view envelope = ReadRequestStream(request, gathered);
+    std::string mimeEnvelope;
+    std::string_view envelope = ReadRequestStream(request);
     TWebServiceBindingType bindingType = btSoap;
     if (mime) {
       std::vector<MimePart> parts = ParseMultipart(envelope, MimeBoundaryOf(request.ContentType()));

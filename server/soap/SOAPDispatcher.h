@@ -29,11 +29,9 @@ class THTTPSoapDispatcher : public IWebDispatch {
   IHTTPSoapDispatch* dispatcher_;
 };
 
-// The envelope bytes of a plain request: exactly the content length, from the
-// body already read and then from the client. A body that holds them all is
-// used in place; otherwise they are gathered in `buffer`, which the answer
-// then views. Raises "Stream write error" for an absent or unreadable length
-// and "Stream read error" when fewer bytes arrive.
-std::string_view ReadRequestStream(TCGIRequest& request, std::string& buffer);
+// The envelope bytes of a plain request: exactly the content length of the
+// body the request read, viewed in place. Raises "Stream write error" for an
+// absent or unreadable length and "Stream read error" when fewer bytes arrived.
+std::string_view ReadRequestStream(const TCGIRequest& request);
 
 }  // namespace glossix::web
