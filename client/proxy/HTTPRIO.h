@@ -2,6 +2,8 @@
 // SOAP exchange per call over its HTTP transport (THTTPReqResp, libcurl).
 // The proxy owns its transport and its message converter; callers hold the
 // proxy through shared references, and records a call returns are theirs.
+// A proxy belongs to one thread at a time: threads that call at once (the
+// command-line client's import --jobs) each make a proxy of their own.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,8 @@
 // The HTTP transport of the service proxy: posts one SOAP request and returns
 // the response body, over one libcurl handle that stays open across calls
 // (keep-alive) and is closed after a failed exchange or a new URL.
-// THTTPReqResp owns its connection; the proxy owns the transport.
+// THTTPReqResp owns its connection; the proxy owns the transport. Like its
+// proxy, a transport belongs to one thread at a time.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,8 @@
 // The SOAP message converter: writes and reads the RPC/encoded envelopes of
 // one call. A converter lives as long as its owner; its per-message state is
 // reset at the start of every message and cleared at its end, also after errors.
+// A converter belongs to one thread at a time (its owner's: a proxy, or one
+// request's invoker); only the registries it reads are shared between threads.
 #pragma once
 
 #include <exception>
