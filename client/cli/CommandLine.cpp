@@ -26,10 +26,15 @@ void AddLangOption(CLI::App& command, std::string& lang, const char* description
   if (required) option->required();
 }
 
-void AddLangArgument(CLI::App& command, std::string& lang) {
-  command.add_option("LANG", lang, "the language: HU or EN")
+// `orEmpty`: "" names a row stored without a language, so that it can be
+// mended or deleted.
+void AddLangArgument(CLI::App& command, std::string& lang, bool orEmpty = false) {
+  const std::vector<std::string> langs = orEmpty ? std::vector<std::string>{"HU", "EN", ""}
+                                                 : std::vector<std::string>{"HU", "EN"};
+  command.add_option("LANG", lang, orEmpty ? "the language: HU, EN, or \"\" for a row stored without one"
+                                           : "the language: HU or EN")
       ->required()
-      ->check(CLI::IsMember({"HU", "EN"}, CLI::ignore_case).description(""));
+      ->check(CLI::IsMember(langs, CLI::ignore_case).description(""));
 }
 
 // An id or group number: what the service's 32-bit numbers hold, never negative.
@@ -96,14 +101,14 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
 
   CLI::App* modify = app.add_subcommand("modify", "Change the text (and group) of an expression row.");
   AddIdArgument(*modify, inv.id, "the expression's id");
-  AddLangArgument(*modify, inv.lang);
+  AddLangArgument(*modify, inv.lang, true);
   modify->add_option("--group", inv.group, "move the row to this group (default: it stays in its group)")
       ->type_name("GROUP");
   modify->add_option("TEXT", inv.text, "the new text")->required();
 
   CLI::App* remove = app.add_subcommand("delete", "Delete one expression row (the other language stays).");
   AddIdArgument(*remove, inv.id, "the expression's id");
-  AddLangArgument(*remove, inv.lang);
+  AddLangArgument(*remove, inv.lang, true);
 
   CLI::App* exportCommand = app.add_subcommand(
       "export", "Write every expression row with its group's name: id,group,lang,expression.");

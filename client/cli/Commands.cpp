@@ -18,6 +18,8 @@
 #include "client/cli/Progress.h"
 #include "client/cli/TerminalText.h"
 #include "client/proxy/HTTPRIO.h"
+#include "client/text/TextFold.h"
+#include "contract/CodePage.h"
 #include "contract/Errors.h"
 
 namespace glossix::cli {
@@ -216,10 +218,12 @@ class Session {
     return *lookup.gid;
   }
 
-  // Group names must stay unique: files and --group name groups by them.
+  // Group names must stay unique, ignoring case, as the window's Groups
+  // dialog keeps them: files and --group name groups by them.
   static void RefuseTakenGroupName(const Dictionary& groups, const std::string& name, int32_t renamed) {
+    const std::u16string folded = client::FoldCase(Utf8ToWide(StoredFormOf(name)));
     for (const GroupInfo& group : groups.Groups())
-      if (group.name == StoredFormOf(name) && group.id != renamed)
+      if (client::FoldCase(Utf8ToWide(group.name)) == folded && group.id != renamed)
         throw CommandError(kExitFailed, "group " + std::to_string(group.id) + " has the name \"" + group.name +
                                             "\" already");
   }

@@ -143,6 +143,17 @@ void TfrmExp::btnSaveClick() {
     dialogs_.ShowMessage(u"Select a group.");
     return;
   }
+  // Rows without a language or a text cannot be listed, exported or mended
+  // by language; the key of a modified row is the stored one, so only a new
+  // row needs a language chosen.
+  if (FMode == emAdd && TrimText(c_.cbxLanguage->Text()).empty()) {
+    dialogs_.ShowMessage(u"Choose a language.");
+    return;
+  }
+  if (TrimText(c_.edtExpression->Text()).empty()) {
+    dialogs_.ShowMessage(u"Type an expression.");
+    return;
+  }
   int32_t id = FieldTextToInt(c_.edtId->Text()).value_or(-1);
   TExpressionPtr saved;
   if (FMode == emAdd) {

@@ -313,12 +313,61 @@ TEST_F(WindowTest, SaveWithoutAGroupAsksForOneAndSendsNothing) {
   EXPECT_EQ(h.form.Mode(), emAdd);
 }
 
+struct RefusedSaveCase {
+  const char* name;
+  bool modify;         // else add
+  int language;        // picked while adding
+  std::u16string text;
+  std::u16string message;
+};
+
+void PrintTo(const RefusedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedSaveTest : public WindowTest, public testing::WithParamInterface<RefusedSaveCase> {};
+
+TEST_P(RefusedSaveTest, SaysWhatIsMissingSendsNothingAndKeepsTheMode) {
+  const RefusedSaveCase& c = GetParam();
+  Start();
+  if (c.modify) {
+    h.btnModify.Click();
+    h.edtExpression.Erase();
+  } else {
+    h.btnAdd.Click();
+    h.cbxGroup.Pick(1);
+    h.cbxLanguage.Pick(c.language);
+  }
+  h.edtExpression.Type(c.text);
+  h.btnSave.Click();
+  EXPECT_TRUE(h.service->calls.empty());
+  EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"info", c.message}}));
+  EXPECT_EQ(h.form.Mode(), c.modify ? emModify : emAdd);
+  EXPECT_EQ(h.edtExpression.Text(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedSaveTest,
+    testing::Values(RefusedSaveCase{"AddWithoutLanguage", false, 0, u"alma", u"Choose a language."},
+                    RefusedSaveCase{"AddWithoutText", false, 1, u"", u"Type an expression."},
+                    RefusedSaveCase{"AddWithBlanks", false, 2, u" \t ", u"Type an expression."},
+                    RefusedSaveCase{"ModifyToBlanks", true, 0, u"   ", u"Type an expression."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, ARowStoredWithoutALanguageCanStillBeModified) {
+  h.service->rows = {{20, 1, "", u"kutya"}};
+  Start();
+  h.btnModify.Click();
+  h.edtExpression.Type(u"s");
+  h.btnSave.Click();
+  EXPECT_EQ(h.service->calls, (Calls{"modifyExpression(20,,1,kutyas)", "getWordsByGroupId(-1,)"}));
+}
+
 TEST_F(WindowTest, SaveThatGetsNoRecordSaysNotSavedAndStaysInItsMode) {
   Start();
   h.service->saveAnswersNothing = true;
   h.btnAdd.Click();
   h.edtExpression.Type(u"alma");
   h.cbxGroup.Pick(1);
+  h.cbxLanguage.Pick(1);
   h.btnSave.Click();
   EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"info", u"Expression not saved!"}}));
   EXPECT_EQ(h.form.Mode(), emAdd);
@@ -332,6 +381,7 @@ TEST_F(WindowTest, FailedSaveShowsTheErrorAndKeepsModeAndFields) {
   h.btnAdd.Click();
   h.edtExpression.Type(u"alma");
   h.cbxGroup.Pick(1);
+  h.cbxLanguage.Pick(1);
   h.btnSave.Click();
   EXPECT_EQ(h.dialogs.shown,
             (std::vector<Dialog>{{"error", u"Internal Server Error (500) - 'http://127.0.0.1/x'"}}));
@@ -483,7 +533,9 @@ TEST_F(WindowTest, ServiceDownShowsErrorsForEveryActionButTheIdFilter) {
 
   h.btnDelete.Click();
   h.btnAdd.Click();
+  h.edtExpression.Type(u"alma");
   h.cbxGroup.Pick(1);
+  h.cbxLanguage.Pick(1);
   h.btnSave.Click();
   h.btnCancel.Click();
   h.btnFilter.Click();

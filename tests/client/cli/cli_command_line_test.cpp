@@ -85,6 +85,22 @@ TEST(CommandLine, EverySubcommandParsesItsArguments) {
   }
 }
 
+// A row stored without a language can be mended or deleted; nothing else
+// takes an empty language.
+TEST(CommandLine, ModifyAndDeleteTakeAnEmptyLanguage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"delete", "20", ""}, std::vector<std::string>{"modify", "20", "", "kutya"}}) {
+    SCOPED_TRACE(args[0]);
+    const Parsed p = Parse(args);
+    ASSERT_TRUE(p.outcome.invocation) << p.err;
+    EXPECT_EQ(p.outcome.invocation->id, 20);
+    EXPECT_EQ(p.outcome.invocation->lang, "");
+  }
+  const Parsed get = Parse({"get", "20", ""});
+  EXPECT_FALSE(get.outcome.invocation);
+  EXPECT_EQ(get.outcome.exitStatus, kExitUsage);
+}
+
 TEST(CommandLine, HelpForTheProgramAndEverySubcommand) {
   const std::vector<std::pair<std::string, std::string>> commands = {
       {"", "SUBCOMMAND"},     {"groups", "groups"}, {"add-group", "NAME"}, {"rename-group", "NAME"},

@@ -182,6 +182,8 @@ TEST(CliCommands, ErrorsAreOneLineWithTheirStatus) {
        "no group is named \"Nincs ilyen csoport\""},
       {"ListUnknownGroup", {"list", "--group", "Nincs ilyen csoport"}, 1, "no group is named"},
       {"AddGroupTwice", {"add-group", groupName}, 1, "group " + gid + " has the name \"" + groupName + "\" already"},
+      {"AddGroupTwiceInCapitals", {"add-group", "HIBÁK" + groupName.substr(std::string("Hibák").size())}, 1,
+       "group " + gid + " has the name \"" + groupName + "\" already"},
       {"Unreachable", {"--endpoint", "http://127.0.0.1:1/soap/IGlossixService", "groups"}, 3,
        "Couldn't connect to server - URL:http://127.0.0.1:1/soap/IGlossixService - SOAPAction:"},
       {"NotFound", {"--endpoint", "http://127.0.0.1:" + port + "/cgi-bin/nothing.cgi/soap", "get", "1", "HU"}, 3,

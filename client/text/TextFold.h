@@ -1,0 +1,23 @@
+// Folding of Unicode text for comparisons that ignore case, and for the text
+// search that ignores accents as well: Basic Latin, Latin-1 and Latin
+// Extended-A, one character for one, so a folded text keeps its length.
+// Characters outside those blocks pass unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace glossix::client {
+
+// Small letters for capitals ("ÁLLATOK" folds like "állatok").
+std::u16string FoldCase(std::u16string_view text);
+
+// FoldCase, then each accented letter to its base letter: á->a, ő->o, ű->u,
+// ç->c, ł->l, ſ->s. Ligatures and letters without a base (æ, œ, ß, þ) stay.
+std::u16string FoldForSearch(std::u16string_view text);
+
+// Whether `folded` (a FoldForSearch result) holds FoldForSearch(`typed`);
+// an empty `typed` is found in every text.
+bool ContainsFolded(std::u16string_view folded, std::u16string_view typed);
+
+}  // namespace glossix::client
