@@ -66,6 +66,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
 
   CLI::App app(kDescription, "glossix");
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("glossix ") + GLOSSIX_VERSION, "print the program's version and leave");
   app.require_subcommand(1, 1);
   app.fallthrough();
   app.add_option("--endpoint", inv.endpoint,
@@ -83,9 +84,15 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   renameGroup->add_option("NAME", inv.text, "the new name")->required();
 
   CLI::App* list = app.add_subcommand(
-      "list", "List expression rows: id, group number, language and text, tab-separated, by id.");
+      "list",
+      "List expression rows: id, group number, language and text, tab-separated, by id, one row a line "
+      "(a tab, line break, carriage return or backslash in a text is written \\t, \\n, \\r, \\\\).");
   list->add_option("--group", inv.group, "only this group (its name or number)")->type_name("GROUP");
   AddLangOption(*list, inv.lang, "only this language", false);
+  list->add_flag("--names", inv.names, "the group's name instead of its number");
+  list->add_option("--match", inv.match,
+                   "only rows whose text contains TEXT, ignoring case and accents (as the window's search)")
+      ->type_name("TEXT");
 
   CLI::App* get = app.add_subcommand("get", "Print the text of one expression row.");
   AddIdArgument(*get, inv.id, "the expression's id");
@@ -145,7 +152,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help or --version
     return {std::nullopt, app.exit(e, out, err)};
   } catch (const CLI::ParseError& e) {
     std::string where = "glossix";

@@ -64,8 +64,4 @@ std::u16string FoldCase(std::u16string_view text) { return Fold(text, FoldTables
 
 std::u16string FoldForSearch(std::u16string_view text) { return Fold(text, FoldTables().base); }
 
-bool ContainsFolded(std::u16string_view folded, std::u16string_view typed) {
-  return folded.find(FoldForSearch(typed)) != std::u16string_view::npos;
-}
-
 }  // namespace glossix::client

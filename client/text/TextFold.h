@@ -16,8 +16,20 @@ std::u16string FoldCase(std::u16string_view text);
 // ç->c, ł->l, ſ->s. Ligatures and letters without a base (æ, œ, ß, þ) stay.
 std::u16string FoldForSearch(std::u16string_view text);
 
-// Whether `folded` (a FoldForSearch result) holds FoldForSearch(`typed`);
-// an empty `typed` is found in every text.
-bool ContainsFolded(std::u16string_view folded, std::u16string_view typed);
+// What the user searches for, folded once, to be looked for in many texts
+// that FoldForSearch folded beforehand (the window and glossix list --match).
+class SearchText {
+ public:
+  explicit SearchText(std::u16string_view typed) : folded_(FoldForSearch(typed)) {}
+  // True when nothing was typed: every text matches.
+  bool Empty() const { return folded_.empty(); }
+  // Whether `folded` (a FoldForSearch result) contains the search text.
+  bool FoundIn(std::u16string_view folded) const {
+    return folded.find(folded_) != std::u16string_view::npos;
+  }
+
+ private:
+  std::u16string folded_;
+};
 
 }  // namespace glossix::client

@@ -28,15 +28,15 @@ TEST(TextFold, SearchFoldDropsAccentsAndKeepsTheLength) {
   }
 }
 
-TEST(TextFold, ContainsFoldedIgnoresCaseAndAccentsOfEitherSide) {
+TEST(TextFold, SearchTextIgnoresCaseAndAccentsOfEitherSide) {
   const std::u16string folded = FoldForSearch(u"árvíztűrő tűz");
   for (const char16_t* typed : {u"", u"arvizturo", u"ÁRVÍZ", u"TŰZ", u"tuz", u"o t"}) {
     SCOPED_TRACE(WideToUtf8(typed));
-    EXPECT_TRUE(ContainsFolded(folded, typed));
+    EXPECT_TRUE(SearchText(typed).FoundIn(folded));
   }
   for (const char16_t* typed : {u"arvizturok", u"tűzz", u"víz tűr"}) {
     SCOPED_TRACE(WideToUtf8(typed));
-    EXPECT_FALSE(ContainsFolded(folded, typed));
+    EXPECT_FALSE(SearchText(typed).FoundIn(folded));
   }
 }
 
