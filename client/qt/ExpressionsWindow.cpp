@@ -4,16 +4,19 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/qt/KeyAction.h"
 #include "client/qt/TypingLimit.h"
 
 namespace glossix::client::qt {
@@ -67,6 +70,7 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
 
   BuildEditArea(box);
   BuildButtonBar(panel);
+  layout->addWidget(BuildSearchBar(central));
   BuildGrid();
   layout->addWidget(findChild<QTableView*>("sgExpressions"), 1);
   BuildMenu();
@@ -94,8 +98,17 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   controls_.Exit1 = exit1_.get();
   controls_.chgTimer = chgTimer_.get();
   controls_.EditGroups1 = editGroups1_.get();
+  controls_.edtSearch = edtSearch_.get();
   form_ = std::make_unique<TfrmExp>(controls_, *dialogs, std::move(makeService));
   form_->Run(&TfrmExp::FormCreate);
+
+  QLineEdit* search = findChild<QLineEdit*>("edtSearch");
+  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  connect(find, &QShortcut::activated, search, [search] {
+    search->setFocus(Qt::ShortcutFocusReason);
+    search->selectAll();
+  });
+  KeyAction::Attach(search, Qt::Key_Escape, [this] { form_->Run(&TfrmExp::edtSearchEscape); });
 }
 
 ExpressionsWindow::~ExpressionsWindow() {
@@ -182,6 +195,24 @@ void ExpressionsWindow::BuildButtonBar(QFrame* panel) {
   for (size_t i = 0; i < buttons_.size(); ++i) *targets[i] = buttons_[i].get();
 }
 
+QWidget* ExpressionsWindow::BuildSearchBar(QWidget* parent) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName("pnlSearch");
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 3, 8, 3);
+  auto* label = new QLabel("Search:", bar);
+  label->setObjectName("lblSearch");
+  auto* search = new QLineEdit(bar);
+  search->setObjectName("edtSearch");
+  search->setPlaceholderText("text in either language, without accents if you like (Ctrl+F)");
+  search->setClearButtonEnabled(true);
+  label->setBuddy(search);
+  row->addWidget(label);
+  row->addWidget(search, 1);
+  edtSearch_ = std::make_unique<QtEdit>(search);
+  return bar;
+}
+
 void ExpressionsWindow::BuildGrid() {
   // Grid column 0 is the vertical header (fixed), columns 1-3 are the table's.
   auto* table = new QTableView(centralWidget());
@@ -227,6 +258,8 @@ void ExpressionsWindow::SetTabOrder() {
                          "btnFilter", "btnClearFilter", "btnModify",   "btnSave", "btnCancel", "sgExpressions"};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     setTabOrder(findChild<QWidget*>(order[i]), findChild<QWidget*>(order[i + 1]));
+  // The search field comes after the designed order.
+  setTabOrder(findChild<QWidget*>("sgExpressions"), findChild<QWidget*>("edtSearch"));
 }
 
 }  // namespace glossix::client::qt

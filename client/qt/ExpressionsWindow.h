@@ -35,6 +35,8 @@ class ExpressionsWindow : public QMainWindow {
   void BuildEditArea(QGroupBox* box);
   void BuildButtonBar(QFrame* panel);
   void BuildGrid();
+  // The "Search" field above the grid; Ctrl+F focuses it, Escape empties it.
+  QWidget* BuildSearchBar(QWidget* parent);
   void BuildMenu();
   void SetTabOrder();
   QPushButton* AddButton(QFrame* panel, const char* name, int left, const char* caption);
@@ -42,7 +44,7 @@ class ExpressionsWindow : public QMainWindow {
   std::unique_ptr<QtDialogs> ownDialogs_;
   std::vector<std::unique_ptr<IControl>> labels_;
   std::vector<std::unique_ptr<IButton>> buttons_;
-  std::unique_ptr<QtEdit> edtId_, edtExpression_;
+  std::unique_ptr<QtEdit> edtId_, edtExpression_, edtSearch_;
   std::unique_ptr<QtDropDownList> cbxGroup_, cbxLanguage_;
   std::unique_ptr<QtStringGrid> sgExpressions_;
   std::unique_ptr<QtMenuItem> exit1_, editGroups1_;

@@ -135,6 +135,7 @@ struct TfrmExpControls {
   IMenuItem* Exit1 = nullptr;
   ITimer* chgTimer = nullptr;
   IMenuItem* EditGroups1 = nullptr;  // "Edit" > "Edit Groups"; may be left out
+  IEdit* edtSearch = nullptr;        // "Search" above the grid; may be left out
 };
 
 }  // namespace glossix::client

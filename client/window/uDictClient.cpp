@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/text/ExpressionText.h"
+#include "client/text/TextFold.h"
 #include "client/window/ErrorDisplay.h"
 #include "client/window/ExpressionRows.h"
 #include "client/window/FieldText.h"
@@ -51,6 +52,7 @@ TfrmExp::TfrmExp(const TfrmExpControls& controls, IDialogs& dialogs, ServiceFact
   c_.Exit1->SetOnClick(bind(&TfrmExp::Exit1Click));
   if (c_.EditGroups1) c_.EditGroups1->SetOnClick(bind(&TfrmExp::EditGroups1Click));
   c_.chgTimer->SetOnTimer(bind(&TfrmExp::chgTimerTimer));
+  if (c_.edtSearch) c_.edtSearch->SetOnChange(bind(&TfrmExp::edtSearchChange));
 }
 
 void TfrmExp::Run(void (TfrmExp::*handler)()) {
@@ -205,6 +207,15 @@ void TfrmExp::EditGroups1Click() {
   if (dialogs_.EditGroups(Service())) ReloadGroups();
 }
 
+void TfrmExp::edtSearchChange() {
+  ShowMatches();
+  UpdateButtons();
+}
+
+void TfrmExp::edtSearchEscape() {
+  if (c_.edtSearch) c_.edtSearch->SetText(u"");
+}
+
 // ---- State ----
 
 void TfrmExp::SetMode(TEditMode mode) {
@@ -225,7 +236,7 @@ void TfrmExp::UpdateButtons() {
   c_.btnSave->SetEnabled(editing && !FFiltering);
   c_.btnCancel->SetEnabled(c_.btnSave->Enabled());
   c_.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering);
-  c_.btnModify->SetEnabled(FMode == emBrowse && !FExpressions.empty() && !FFiltering);
+  c_.btnModify->SetEnabled(FMode == emBrowse && !FShown.empty() && !FFiltering);
   c_.btnDelete->SetEnabled(c_.btnModify->Enabled() && !FFiltering);
   c_.btnFilter->SetEnabled(!editing && !FFiltering);
   c_.btnClearFilter->SetEnabled(!editing && FFiltering);
@@ -249,7 +260,11 @@ void TfrmExp::ClearEditFields() {
 
 // ---- List ----
 
-void TfrmExp::FreeExpressions() { FExpressions.clear(); }
+void TfrmExp::FreeExpressions() {
+  FExpressions.clear();
+  FFolded.clear();
+  FShown.clear();
+}
 
 void TfrmExp::LoadExpressions(int32_t gid, const std::string& lang) {
   FreeExpressions();
@@ -257,8 +272,27 @@ void TfrmExp::LoadExpressions(int32_t gid, const std::string& lang) {
   FillGrid();
 }
 
+// Folding here, once per list, keeps a keystroke in the search to one pass of
+// substring look-ups over the held rows.
+void TfrmExp::FillGrid() {
+  FFolded.clear();
+  FFolded.reserve(FExpressions.size());
+  for (const TExpressionPtr& e : FExpressions) FFolded.push_back(FoldForSearch(WireTextToDisplay(e->value)));
+  ShowMatches();
+}
+
 // The grid reads the records themselves; it keeps them for as long as it shows them.
-void TfrmExp::FillGrid() { c_.sgExpressions->ShowRows(std::make_shared<ExpressionRows>(FExpressions)); }
+void TfrmExp::ShowMatches() {
+  const SearchText search(c_.edtSearch ? c_.edtSearch->Text() : std::u16string());
+  if (search.Empty() || FFolded.size() != FExpressions.size()) {
+    FShown = FExpressions;
+  } else {
+    FShown.clear();
+    for (size_t i = 0; i < FExpressions.size(); ++i)
+      if (search.FoundIn(FFolded[i])) FShown.push_back(FExpressions[i]);
+  }
+  c_.sgExpressions->ShowRows(std::make_shared<ExpressionRows>(FShown));
+}
 
 int TfrmExp::FindGroupIndex(int32_t gid) const {
   for (size_t i = 0; i < FGroups.size(); ++i)
@@ -281,8 +315,8 @@ void TfrmExp::ReloadGroups() {
 
 TExpressionPtr TfrmExp::SelectedExpression() const {
   const int index = c_.sgExpressions->Row() - 1;
-  if (index < 0 || index >= static_cast<int>(FExpressions.size())) return nullptr;
-  return FExpressions[index];
+  if (index < 0 || index >= static_cast<int>(FShown.size())) return nullptr;
+  return FShown[index];
 }
 
 TGroupPtr TfrmExp::SelectedGroup() const {

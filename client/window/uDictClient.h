@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/window/Controls.h"
 #include "client/window/Dialogs.h"
@@ -50,6 +51,11 @@ class TfrmExp {
   void Exit1Click();
   // Opens the Groups dialog; after a change there, reloads the group list.
   void EditGroups1Click();
+  // The search field: the grid shows the held rows whose text contains what
+  // is typed, ignoring case and accents; no service call.
+  void edtSearchChange();
+  // Escape in the search field: empties it, so every held row shows again.
+  void edtSearchEscape();
 
   // State operations; none calls the service.
   void SetMode(TEditMode mode);
@@ -61,7 +67,10 @@ class TfrmExp {
   // List operations.
   void FreeExpressions();
   void LoadExpressions(int32_t gid, const std::string& lang);
+  // Shows the held list anew: folds its texts for the search once, then ShowMatches.
   void FillGrid();
+  // Shows the held rows that the search text matches (all when it is empty).
+  void ShowMatches();
   int FindGroupIndex(int32_t gid) const;
   // Fetches the groups again and refills the group list, keeping the selected
   // group (by id); mode, fields and grid stay as they are.
@@ -71,6 +80,8 @@ class TfrmExp {
   bool Filtering() const { return FFiltering; }
   const TArrayOfGroup& Groups() const { return FGroups; }
   const TArrayOfExpression& Expressions() const { return FExpressions; }
+  // The records behind the grid's rows: the held ones that the search matches.
+  const TArrayOfExpression& Shown() const { return FShown; }
 
  private:
   // The proxy; raises the error of its creation when FormCreate failed.
@@ -89,6 +100,8 @@ class TfrmExp {
   std::shared_ptr<IGlossixService> FService;
   TArrayOfGroup FGroups;
   TArrayOfExpression FExpressions;
+  std::vector<std::u16string> FFolded;  // FoldForSearch of each held text, in FExpressions' order
+  TArrayOfExpression FShown;
   bool FFiltering = false;
 };
 

@@ -360,7 +360,7 @@ struct FakeWindowHarness {
   FakeWindow window;
   FakeGroupBox gbExpEdit;
   FakeLabel Label1, Label2, Label3, Label4;
-  FakeEdit edtId, edtExpression;
+  FakeEdit edtId, edtExpression, edtSearch;
   FakeDropDownList cbxGroup, cbxLanguage;
   FakeButton btnAdd, btnModify, btnSave, btnCancel, btnDelete, btnFilter, btnClearFilter;
   FakeGrid sgExpressions;
@@ -383,7 +383,7 @@ struct FakeWindowHarness {
     btnClearFilter.SetEnabled(false);
     return {&window, &gbExpEdit, &edtId, &edtExpression, &cbxGroup, &cbxLanguage, &btnAdd, &btnModify,
             &btnSave, &btnCancel, &btnDelete, &btnFilter, &btnClearFilter, &sgExpressions, &Exit1, &chgTimer,
-            &EditGroups1};
+            &EditGroups1, &edtSearch};
   }
 
   // Creating and showing the window, as the program does at start.

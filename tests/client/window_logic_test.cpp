@@ -257,6 +257,69 @@ TEST_F(WindowTest, ClearFilterEmptiesFieldsAndReloadsEvenWhenNothingWasFetched) 
   EXPECT_EQ(h.GridRows().size(), 5u);
 }
 
+// ---- Search as you type ----
+
+struct SearchCase {
+  const char* name;
+  std::u16string typed;
+  Rows shown;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchTest : public WindowTest, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchTest, NarrowsTheHeldRowsIgnoringCaseAndAccentsWithoutACall) {
+  h.service->rows.push_back({4, 3, "HU", Wire(u"árvíztűrő TŰZ")});
+  Start();
+  h.edtSearch.Type(GetParam().typed);
+  EXPECT_EQ(h.GridRows(), GetParam().shown);
+  EXPECT_TRUE(h.service->calls.empty());
+  EXPECT_TRUE(h.dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchTest,
+    testing::Values(SearchCase{"WithoutAccents", u"arvizturo", {"4|3|HU|árvíztűrő TŰZ"}},
+                    SearchCase{"CapitalsFindSmallLetters", u"tűz", {"4|3|HU|árvíztűrő TŰZ"}},
+                    SearchCase{"AccentsAndCapitalsTyped", u"ŐSZI", {"2|2|HU|őszibarack"}},
+                    SearchCase{"BothLanguages", u"E", {"2|2|EN|peach", "3|3|HU|kenyér"}},
+                    SearchCase{"English", u"PEA", {"2|2|EN|peach"}},
+                    SearchCase{"Inside", u"nye", {"3|3|HU|kenyér"}},
+                    SearchCase{"Nothing", u"macska", {"|||"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, SearchWorksOverTheGroupFilterAndEscapeShowsEveryHeldRowAgain) {
+  Start();
+  h.edtSearch.Type(u"a");
+  EXPECT_EQ(h.GridRows(), (Rows{"1|1|HU|kutya", "2|2|HU|őszibarack", "2|2|EN|peach"}));
+  h.btnFilter.Click();
+  h.cbxLanguage.Pick(1);
+  h.chgTimer.Advance(800);
+  EXPECT_EQ(h.service->calls, (Calls{"getWordsByGroupId(-1,HU)"}));
+  EXPECT_EQ(h.GridRows(), (Rows{"1|1|HU|kutya", "2|2|HU|őszibarack"})) << "the search applies to what the filter fetched";
+  h.edtSearch.Type(u"cs");
+  EXPECT_EQ(h.GridRows(), (Rows{"|||"}));
+  h.form.Run(&TfrmExp::edtSearchEscape);
+  EXPECT_EQ(h.edtSearch.Text(), u"");
+  EXPECT_EQ(h.GridRows(), (Rows{"1|1|HU|kutya", "2|2|HU|őszibarack", "3|3|HU|kenyér"}));
+  EXPECT_EQ(h.service->calls.size(), 1u);
+}
+
+TEST_F(WindowTest, ModifyAndDeleteTakeTheRowThatTheNarrowedGridShows) {
+  Start();
+  h.edtSearch.Type(u"peach");
+  ASSERT_EQ(h.GridRows(), (Rows{"2|2|EN|peach"}));
+  EXPECT_EQ(h.ButtonStates(), "1100110");
+  h.btnModify.Click();
+  EXPECT_EQ(h.edtExpression.Text(), u"peach");
+  h.btnCancel.Click();
+  h.btnDelete.Click();
+  EXPECT_EQ(h.service->calls, (Calls{"deleteWord(2,EN)", "getWordsByGroupId(-1,)"}));
+  EXPECT_EQ(h.GridRows(), (Rows{"|||"})) << "the reloaded list is searched too";
+  EXPECT_EQ(h.ButtonStates(), "1000010") << "no row to modify or delete";
+}
+
 // ---- Add, modify, save ----
 
 struct AddIdCase {
