@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QUrl>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/proxy/HTTPRIO.h"
 #include "client/qt/KeyAction.h"
 #include "client/qt/TypingLimit.h"
 
@@ -28,6 +30,10 @@ constexpr int kLabelTop = 28;
 constexpr int kLabelHeight = 13;
 constexpr int kRowHeight = 24;
 constexpr int kColumnWidths[] = {64, 128, 144, 422};
+constexpr int kDesignWidth = 870;
+// Every control of the edit area and the button bar stays in view, with a
+// few grid rows.
+constexpr QSize kMinimumSize(kDesignWidth, 320);
 
 // Places a label at its design position; a wider or taller default font gets
 // the room it needs, centred on the same line as the inputs.
@@ -74,8 +80,8 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   BuildGrid();
   layout->addWidget(findChild<QTableView*>("sgExpressions"), 1);
   BuildMenu();
-  statusBar()->setObjectName("StatusBar1");
-  statusBar()->setFixedHeight(19);
+  BuildStatusBar();
+  setMinimumSize(kMinimumSize);
 
   auto* timer = new QTimer(this);
   timer->setObjectName("chgTimer");
@@ -99,16 +105,18 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   controls_.chgTimer = chgTimer_.get();
   controls_.EditGroups1 = editGroups1_.get();
   controls_.edtSearch = edtSearch_.get();
-  form_ = std::make_unique<TfrmExp>(controls_, *dialogs, std::move(makeService));
+  controls_.stRows = stRows_.get();
+  // The status bar names the endpoint of the proxy that FormCreate makes.
+  ServiceFactory noted = [this, makeService = std::move(makeService)] {
+    std::shared_ptr<IGlossixService> service = makeService();
+    if (auto* rio = dynamic_cast<THTTPRIO*>(service.get()))
+      address_ = QUrl(QString::fromStdString(rio->URL())).toDisplayString(QUrl::RemoveUserInfo);
+    return service;
+  };
+  form_ = std::make_unique<TfrmExp>(controls_, *dialogs, std::move(noted));
   form_->Run(&TfrmExp::FormCreate);
-
-  QLineEdit* search = findChild<QLineEdit*>("edtSearch");
-  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-  connect(find, &QShortcut::activated, search, [search] {
-    search->setFocus(Qt::ShortcutFocusReason);
-    search->selectAll();
-  });
-  KeyAction::Attach(search, Qt::Key_Escape, [this] { form_->Run(&TfrmExp::edtSearchEscape); });
+  findChild<QLabel*>("stAddress")->setText(address_);
+  BindKeys();
 }
 
 ExpressionsWindow::~ExpressionsWindow() {
@@ -124,6 +132,54 @@ void ExpressionsWindow::showEvent(QShowEvent* event) {
   shown_ = true;
   // Loads once the window is on the screen, so an error box has a window behind it.
   QMetaObject::invokeMethod(this, [this] { form_->Run(&TfrmExp::FormShow); }, Qt::QueuedConnection);
+}
+
+void ExpressionsWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (auto* grid = findChild<QTableView*>("sgExpressions"))
+    grid->setColumnWidth(2, kColumnWidths[3] + std::max(0, width() - kDesignWidth));
+}
+
+void ExpressionsWindow::BindKeys() {
+  const std::pair<const char*, QKeySequence> buttonKeys[] = {
+      {"btnAdd", QKeySequence(Qt::CTRL | Qt::Key_N)},    {"btnModify", QKeySequence(Qt::CTRL | Qt::Key_E)},
+      {"btnDelete", QKeySequence(Qt::Key_Delete)},       {"btnFilter", QKeySequence(Qt::CTRL | Qt::Key_L)},
+      {"btnSave", QKeySequence(Qt::CTRL | Qt::Key_S)}};
+  for (const auto& [name, keys] : buttonKeys) {
+    auto* button = findChild<QPushButton*>(name);
+    button->setShortcut(keys);
+    button->setToolTip(button->text() + " (" + keys.toString(QKeySequence::NativeText) + ")");
+  }
+  auto bind = [this](QKeySequence keys, void (TfrmExp::*handler)()) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, handler] { form_->Run(handler); });
+  };
+  bind(QKeySequence(Qt::Key_Return), &TfrmExp::EnterKey);
+  bind(QKeySequence(Qt::Key_Enter), &TfrmExp::EnterKey);
+  bind(QKeySequence(Qt::Key_Escape), &TfrmExp::EscapeKey);
+
+  QLineEdit* search = findChild<QLineEdit*>("edtSearch");
+  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  connect(find, &QShortcut::activated, search, [search] {
+    search->setFocus(Qt::ShortcutFocusReason);
+    search->selectAll();
+  });
+  // Escape in the search field empties it, ahead of the window's Escape.
+  KeyAction::Attach(search, Qt::Key_Escape, [this] { form_->Run(&TfrmExp::edtSearchEscape); });
+}
+
+void ExpressionsWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("StatusBar1");
+  bar->setFixedHeight(19);
+  auto* address = new QLabel(bar);
+  address->setObjectName("stAddress");
+  address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* rows = new QLabel(bar);
+  rows->setObjectName("stRows");
+  bar->addWidget(address, 1);
+  bar->addPermanentWidget(rows);
+  stRows_ = std::make_unique<QtText>(rows);
 }
 
 void ExpressionsWindow::BuildEditArea(QGroupBox* box) {
@@ -226,6 +282,7 @@ void ExpressionsWindow::BuildGrid() {
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   table->setCornerButtonEnabled(false);
+  table->setTabKeyNavigation(false);  // Tab moves on to the next control
   QHeaderView* rows = table->verticalHeader();
   rows->setSectionResizeMode(QHeaderView::Fixed);
   rows->setDefaultSectionSize(kRowHeight);
@@ -243,12 +300,12 @@ void ExpressionsWindow::BuildGrid() {
 void ExpressionsWindow::BuildMenu() {
   QMenuBar* menu = menuBar();
   menu->setObjectName("mMenu");
-  QMenu* file = menu->addMenu("File");
-  QAction* exit = file->addAction("Exit");
+  QMenu* file = menu->addMenu("&File");
+  QAction* exit = file->addAction("E&xit");
   exit->setObjectName("Exit1");
   exit1_ = std::make_unique<QtMenuItem>(exit);
-  QMenu* edit = menu->addMenu("Edit");
-  QAction* editGroups = edit->addAction("Edit Groups");
+  QMenu* edit = menu->addMenu("&Edit");
+  QAction* editGroups = edit->addAction("Edit &Groups");
   editGroups->setObjectName("EditGroups1");
   editGroups1_ = std::make_unique<QtMenuItem>(editGroups);
 }

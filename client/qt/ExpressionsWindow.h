@@ -30,6 +30,8 @@ class ExpressionsWindow : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The expression column takes what the window gains beyond its designed width.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildEditArea(QGroupBox* box);
@@ -39,6 +41,11 @@ class ExpressionsWindow : public QMainWindow {
   QWidget* BuildSearchBar(QWidget* parent);
   void BuildMenu();
   void SetTabOrder();
+  // Shortcuts of the buttons, Enter and Escape for Save and Cancel, Ctrl+F
+  // and Escape for the search field.
+  void BindKeys();
+  // The status bar: the service's address and the number of rows shown.
+  void BuildStatusBar();
   QPushButton* AddButton(QFrame* panel, const char* name, int left, const char* caption);
 
   std::unique_ptr<QtDialogs> ownDialogs_;
@@ -51,6 +58,8 @@ class ExpressionsWindow : public QMainWindow {
   std::unique_ptr<QtTimer> chgTimer_;
   std::unique_ptr<QtGroupBox> gbExpEdit_;
   std::unique_ptr<QtWindow> window_;
+  std::unique_ptr<QtText> stRows_;
+  QString address_;  // the proxy's endpoint, without user information
   TfrmExpControls controls_;
   std::unique_ptr<TfrmExp> form_;
   bool shown_ = false;

@@ -125,7 +125,10 @@ void TfrmExp::chgTimerTimer() {
   }
 }
 
-void TfrmExp::btnAddClick() { SetMode(emAdd); }
+void TfrmExp::btnAddClick() {
+  SetMode(emAdd);
+  c_.edtExpression->SetFocus();
+}
 
 void TfrmExp::btnModifyClick() {
   TExpressionPtr expr = SelectedExpression();
@@ -136,6 +139,7 @@ void TfrmExp::btnModifyClick() {
   c_.cbxGroup->SetItemIndex(FindGroupIndex(expr->gid) + 1);
   c_.cbxLanguage->SetItemIndex(c_.cbxLanguage->IndexOf(TrimText(expr->lang)));
   c_.edtExpression->SetText(WireTextToDisplay(expr->value));
+  c_.edtExpression->SetFocus();
 }
 
 void TfrmExp::btnSaveClick() {
@@ -157,6 +161,7 @@ void TfrmExp::btnSaveClick() {
     return;
   }
   int32_t id = FieldTextToInt(c_.edtId->Text()).value_or(-1);
+  const int row = c_.sgExpressions->Row();
   TExpressionPtr saved;
   if (FMode == emAdd) {
     std::string lang = WideToAnsi(c_.cbxLanguage->Text());
@@ -170,7 +175,7 @@ void TfrmExp::btnSaveClick() {
     return;
   }
   dialogs_.ShowMessage(u"Saved (id:" + IntToFieldText(saved->id) + u", lang:" + saved->lang + u")");
-  LoadExpressions(-1, "");
+  LoadExpressionsAt(-1, "", {saved->id, TrimText(saved->lang), row});
   SetMode(emBrowse);
 }
 
@@ -180,9 +185,10 @@ void TfrmExp::btnDeleteClick() {
   TExpressionPtr expr = SelectedExpression();
   if (!expr) return;  // no record behind the selected row: nothing to delete
   if (!dialogs_.Confirm(u"Are you soure?")) return;
+  const int row = c_.sgExpressions->Row();
   if (!Service().deleteWord(expr->id, WideToAnsi(TrimText(expr->lang)))) return;
   dialogs_.ShowMessage(u"Row deleted.");
-  LoadExpressions(-1, "");
+  LoadExpressionsAt(-1, "", {std::nullopt, u"", row});  // the row after the deleted one takes its place
   UpdateButtons();
 }
 
@@ -214,6 +220,14 @@ void TfrmExp::edtSearchChange() {
 
 void TfrmExp::edtSearchEscape() {
   if (c_.edtSearch) c_.edtSearch->SetText(u"");
+}
+
+void TfrmExp::EnterKey() {
+  if ((FMode == emAdd || FMode == emModify) && c_.btnSave->Enabled()) btnSaveClick();
+}
+
+void TfrmExp::EscapeKey() {
+  if ((FMode == emAdd || FMode == emModify) && c_.btnCancel->Enabled()) btnCancelClick();
 }
 
 // ---- State ----
@@ -272,17 +286,28 @@ void TfrmExp::LoadExpressions(int32_t gid, const std::string& lang) {
   FillGrid();
 }
 
-// Folding here, once per list, keeps a keystroke in the search to one pass of
-// substring look-ups over the held rows.
+void TfrmExp::LoadExpressionsAt(int32_t gid, const std::string& lang, const Place& place) {
+  FreeExpressions();
+  FExpressions = WithoutAbsent(Service().getWordsByGroupId(gid, lang));
+  FoldTexts();
+  ShowMatches(place);
+}
+
 void TfrmExp::FillGrid() {
-  FFolded.clear();
-  FFolded.reserve(FExpressions.size());
-  for (const TExpressionPtr& e : FExpressions) FFolded.push_back(FoldForSearch(WireTextToDisplay(e->value)));
+  FoldTexts();
   ShowMatches();
 }
 
+// Folding here, once per list, keeps a keystroke in the search to one pass of
+// substring look-ups over the held rows.
+void TfrmExp::FoldTexts() {
+  FFolded.clear();
+  FFolded.reserve(FExpressions.size());
+  for (const TExpressionPtr& e : FExpressions) FFolded.push_back(FoldForSearch(WireTextToDisplay(e->value)));
+}
+
 // The grid reads the records themselves; it keeps them for as long as it shows them.
-void TfrmExp::ShowMatches() {
+void TfrmExp::ShowMatches(const std::optional<Place>& place) {
   const SearchText search(c_.edtSearch ? c_.edtSearch->Text() : std::u16string());
   if (search.Empty() || FFolded.size() != FExpressions.size()) {
     FShown = FExpressions;
@@ -291,7 +316,24 @@ void TfrmExp::ShowMatches() {
     for (size_t i = 0; i < FExpressions.size(); ++i)
       if (search.FoundIn(FFolded[i])) FShown.push_back(FExpressions[i]);
   }
-  c_.sgExpressions->ShowRows(std::make_shared<ExpressionRows>(FShown));
+  auto rows = std::make_shared<ExpressionRows>(FShown);
+  if (!place) {
+    c_.sgExpressions->ShowRows(std::move(rows));
+  } else {
+    int row = std::max(place->row, 1);
+    for (size_t i = 0; place->id && i < FShown.size(); ++i)
+      if (FShown[i]->id == *place->id && TrimText(FShown[i]->lang) == place->lang) {
+        row = static_cast<int>(i) + 1;
+        break;
+      }
+    c_.sgExpressions->ShowRowsAt(std::move(rows), row);
+  }
+  if (c_.stRows) {
+    const std::u16string shown = IntToFieldText(static_cast<int32_t>(FShown.size()));
+    const std::u16string noun = FShown.size() == 1 && search.Empty() ? u" row" : u" rows";
+    c_.stRows->SetText(search.Empty() ? shown + noun
+                                      : shown + u" of " + IntToFieldText(static_cast<int32_t>(FExpressions.size())) + noun);
+  }
 }
 
 int TfrmExp::FindGroupIndex(int32_t gid) const {

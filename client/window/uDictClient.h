@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ using ServiceFactory = std::function<std::shared_ptr<IGlossixService>()>;
 
 class TfrmExp {
  public:
+  // Where the grid's selection goes after a reload: the row of record
+  // (id, lang) when it is shown, else data row `row`.
+  struct Place {
+    std::optional<int32_t> id;
+    std::u16string lang;
+    int row = 1;
+  };
   // Binds the controls' events to the handlers; every bound event runs its
   // handler through Run, so no error ever leaves a control's callback.
   // `makeService` is called once, by FormCreate.
@@ -56,6 +64,10 @@ class TfrmExp {
   void edtSearchChange();
   // Escape in the search field: empties it, so every held row shows again.
   void edtSearchEscape();
+  // Enter and Escape in the window: while adding or modifying, Save and
+  // Cancel (when enabled); nothing otherwise.
+  void EnterKey();
+  void EscapeKey();
 
   // State operations; none calls the service.
   void SetMode(TEditMode mode);
@@ -67,10 +79,14 @@ class TfrmExp {
   // List operations.
   void FreeExpressions();
   void LoadExpressions(int32_t gid, const std::string& lang);
+  // LoadExpressions with the selection put at `place` (after a save or delete).
+  void LoadExpressionsAt(int32_t gid, const std::string& lang, const Place& place);
   // Shows the held list anew: folds its texts for the search once, then ShowMatches.
   void FillGrid();
-  // Shows the held rows that the search text matches (all when it is empty).
-  void ShowMatches();
+  // Shows the held rows that the search text matches (all when it is empty),
+  // with data row 1 selected, or at `place` keeping the rows in view; the
+  // status bar's count follows.
+  void ShowMatches(const std::optional<Place>& place = std::nullopt);
   int FindGroupIndex(int32_t gid) const;
   // Fetches the groups again and refills the group list, keeping the selected
   // group (by id); mode, fields and grid stay as they are.
@@ -90,6 +106,8 @@ class TfrmExp {
   TExpressionPtr SelectedExpression() const;
   // The group of the selected group entry, or none for the empty entry.
   TGroupPtr SelectedGroup() const;
+  // FoldForSearch of every held text, into FFolded.
+  void FoldTexts();
 
   TfrmExpControls c_;
   IDialogs& dialogs_;

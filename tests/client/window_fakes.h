@@ -24,12 +24,19 @@
 
 namespace glossix::client::test {
 
+// The control that the program gave the focus last (none at first).
+inline const IControl*& FocusOwner() {
+  static const IControl* owner = nullptr;
+  return owner;
+}
+
 // The enabled state of any control kind; controls start enabled.
 template <typename Kind>
 class FakeControlOf : public Kind {
  public:
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
+  void SetFocus() override { FocusOwner() = this; }
 
  private:
   bool enabled_ = true;
@@ -110,6 +117,7 @@ class FakeGrid : public IStringGrid {
   }
   void SetCell(int col, int row, std::u16string_view text) override { cells_[{col, row}] = text; }
   int Row() const override { return row_; }
+  void SetRow(int row) override { row_ = std::clamp(row, 1, std::max(rows_ - 1, 1)); }
   void SelectRow(int row) { row_ = row; }
   std::vector<std::u16string> RowTexts(int row) const {
     return {Cell(0, row), Cell(1, row), Cell(2, row), Cell(3, row)};
@@ -207,6 +215,12 @@ class FakeTimer : public ITimer {
   int now_ = 0;
   int startedAt_ = 0;
   Callback onTimer_;
+};
+
+class FakeText : public IText {
+ public:
+  void SetText(std::u16string_view text) override { this->text = text; }
+  std::u16string text;
 };
 
 class FakeGroupBox : public IGroupBox {
@@ -366,6 +380,7 @@ struct FakeWindowHarness {
   FakeGrid sgExpressions;
   FakeMenuItem Exit1, EditGroups1;
   FakeTimer chgTimer;
+  FakeText stRows;
   FakeDialogs dialogs;
   std::shared_ptr<FakeService> service = std::make_shared<FakeService>();
   std::string serviceCreationError;  // non-empty: creating the proxy fails
@@ -378,12 +393,13 @@ struct FakeWindowHarness {
         }) {}
 
   TfrmExpControls Controls() {
+    FocusOwner() = nullptr;
     gbExpEdit.controls = {&Label4, &edtId, &Label2, &edtExpression, &Label1, &cbxGroup, &Label3, &cbxLanguage};
     for (const char16_t* lang : {u"", u"HU", u"EN"}) cbxLanguage.Add(lang);
     btnClearFilter.SetEnabled(false);
     return {&window, &gbExpEdit, &edtId, &edtExpression, &cbxGroup, &cbxLanguage, &btnAdd, &btnModify,
             &btnSave, &btnCancel, &btnDelete, &btnFilter, &btnClearFilter, &sgExpressions, &Exit1, &chgTimer,
-            &EditGroups1, &edtSearch};
+            &EditGroups1, &edtSearch, &stRows};
   }
 
   // Creating and showing the window, as the program does at start.

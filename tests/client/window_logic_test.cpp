@@ -320,6 +320,82 @@ TEST_F(WindowTest, ModifyAndDeleteTakeTheRowThatTheNarrowedGridShows) {
   EXPECT_EQ(h.ButtonStates(), "1000010") << "no row to modify or delete";
 }
 
+// ---- Keyboard and place ----
+
+TEST_F(WindowTest, EnterSavesAndEscapeCancelsOnlyWhileAddingOrModifying) {
+  Start();
+  h.form.Run(&TfrmExp::EnterKey);
+  h.form.Run(&TfrmExp::EscapeKey);
+  EXPECT_EQ(h.form.Mode(), emBrowse);
+
+  h.btnAdd.Click();
+  EXPECT_EQ(FocusOwner(), &h.edtExpression) << "typing starts in the expression field";
+  h.edtExpression.Type(u"alma");
+  h.cbxGroup.Pick(3);
+  h.cbxLanguage.Pick(1);
+  h.form.Run(&TfrmExp::EnterKey);
+  EXPECT_EQ(h.service->calls, (Calls{"addExpression(-1,HU,3,alma)", "getWordsByGroupId(-1,)"}));
+  EXPECT_EQ(h.form.Mode(), emBrowse);
+
+  FocusOwner() = nullptr;
+  h.btnModify.Click();
+  EXPECT_EQ(FocusOwner(), &h.edtExpression);
+  h.form.Run(&TfrmExp::EscapeKey);
+  EXPECT_EQ(h.form.Mode(), emBrowse);
+  EXPECT_EQ(h.edtExpression.Text(), u"");
+
+  h.btnFilter.Click();
+  h.service->calls.clear();
+  h.form.Run(&TfrmExp::EnterKey);
+  h.form.Run(&TfrmExp::EscapeKey);
+  EXPECT_TRUE(h.form.Filtering()) << "Escape is no Clear filter";
+  EXPECT_TRUE(h.service->calls.empty());
+}
+
+TEST_F(WindowTest, AfterASaveTheSavedRowIsSelected) {
+  Start();
+  h.sgExpressions.SelectRow(3);
+  h.btnModify.Click();
+  h.edtExpression.Type(u" (fa)");
+  h.btnSave.Click();
+  EXPECT_EQ(h.sgExpressions.Row(), 3);
+  EXPECT_EQ(h.GridRows()[2], "2|2|HU|őszibarack (fa)");
+
+  h.btnAdd.Click();
+  h.edtExpression.Type(u"alma");
+  h.cbxGroup.Pick(3);
+  h.cbxLanguage.Pick(2);
+  h.btnSave.Click();
+  EXPECT_EQ(h.sgExpressions.Row(), 6) << "the new row, last in the list";
+  EXPECT_EQ(h.GridRows()[5], "100|3|EN|alma");
+}
+
+TEST_F(WindowTest, AfterADeleteTheRowAfterItIsSelected) {
+  Start();
+  h.sgExpressions.SelectRow(2);
+  h.btnDelete.Click();
+  EXPECT_EQ(h.sgExpressions.Row(), 2);
+  EXPECT_EQ(h.GridRows()[1], "2|2|HU|őszibarack");
+  h.sgExpressions.SelectRow(4);
+  h.btnDelete.Click();
+  EXPECT_EQ(h.sgExpressions.Row(), 3) << "the last row went: the one before it";
+  EXPECT_EQ(h.GridRows().size(), 3u);
+}
+
+TEST_F(WindowTest, TheStatusBarCountsTheRowsShown) {
+  Start();
+  EXPECT_EQ(h.stRows.text, u"5 rows");
+  h.edtSearch.Type(u"a");
+  EXPECT_EQ(h.stRows.text, u"3 of 5 rows");
+  h.edtSearch.Type(u"cs");
+  EXPECT_EQ(h.stRows.text, u"0 of 5 rows");
+  h.service->rows.resize(1);
+  h.form.Run(&TfrmExp::edtSearchEscape);
+  h.btnFilter.Click();
+  h.btnClearFilter.Click();
+  EXPECT_EQ(h.stRows.text, u"1 row");
+}
+
 // ---- Add, modify, save ----
 
 struct AddIdCase {
@@ -526,7 +602,7 @@ TEST_F(WindowTest, ConfirmedDeleteSaysRowDeletedAndReloads) {
   EXPECT_EQ(h.service->calls, (Calls{"deleteWord(1,EN)", "getWordsByGroupId(-1,)"}));
   EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"confirm", u"Are you soure?"}, {"info", u"Row deleted."}}));
   EXPECT_EQ(h.GridRows().size(), 4u);
-  EXPECT_EQ(h.sgExpressions.Row(), 1);
+  EXPECT_EQ(h.sgExpressions.Row(), 2) << "the row after the deleted one";
 }
 
 TEST_F(WindowTest, DeletingTheLastExpressionDisablesModifyAndDelete) {
