@@ -3,10 +3,12 @@
 // an in-memory dictionary (the search makes no service call, so no server is
 // involved); then 20 keystrokes are typed into the "Search" field, each timed
 // from the key to the painted grid. Prints the time the list took to load and
-// fold, and the median and worst keystroke. Asserts nothing.
+// fold, and the median and worst keystroke; then the same in the pair view.
+// Asserts nothing.
 //
 //   search_bench [ROWS]     default: 100000 rows
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <algorithm>
@@ -116,22 +118,39 @@ int main(int argc, char** argv) {
   // erasures included (each erasure widens the list again).
   const std::vector<QString> keys = {"a", "r", "v", "i", "z", "t", "u", "r", "o", "\b",
                                      "\b", "\b", "\b", "\b", "\b", "\b", "\b", "k", "o", "n"};
-  std::vector<double> times;
-  for (const QString& key : keys) {
-    const double start = MonotonicMs();
-    if (key == "\b")
-      search->backspace();
-    else
-      search->insert(key);
-    grid->viewport()->repaint();
-    QCoreApplication::processEvents();
-    times.push_back(MonotonicMs() - start);
-    std::printf("  \"%s\": %6d rows shown, %6.1f ms\n", search->text().toUtf8().constData(),
-                grid->model()->rowCount(), times.back());
-  }
-  std::sort(times.begin(), times.end());
+  auto typeKeys = [&](const char* view) {
+    std::vector<double> times;
+    for (const QString& key : keys) {
+      const double start = MonotonicMs();
+      if (key == "\b")
+        search->backspace();
+      else
+        search->insert(key);
+      grid->viewport()->repaint();
+      QCoreApplication::processEvents();
+      times.push_back(MonotonicMs() - start);
+      std::printf("  %s \"%s\": %6d shown, %6.1f ms\n", view, search->text().toUtf8().constData(),
+                  grid->model()->rowCount(), times.back());
+    }
+    search->clear();
+    std::sort(times.begin(), times.end());
+    return std::make_pair(times[times.size() / 2], times.back());
+  };
+  const auto [rowsMedian, rowsWorst] = typeKeys("rows");
+  // The same keys in the pair view ("View" > "Pairs"), which pairs and sorts the list once.
+  auto* pairs = window.findChild<QAction*>("ViewPairs1");
+  const double pairStart = MonotonicMs();
+  pairs->trigger();
+  window.grab();
+  const double pairMs = MonotonicMs() - pairStart;
+  const auto [pairsMedian, pairsWorst] = typeKeys("pairs");
+  pairs->trigger();  // the rows view again, as remembered for the next start
+
   std::printf("search, %d rows: list loaded, folded and painted in %.0f ms; per keystroke (key to painted grid, "
               "%zu keys): median %.1f ms, worst %.1f ms\n",
-              rows, loadMs, times.size(), times[times.size() / 2], times.back());
+              rows, loadMs, keys.size(), rowsMedian, rowsWorst);
+  std::printf("search in the pair view: pairs made and sorted in %.0f ms; per keystroke: median %.1f ms, "
+              "worst %.1f ms\n",
+              pairMs, pairsMedian, pairsWorst);
   return 0;
 }

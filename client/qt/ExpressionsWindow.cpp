@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QUrl>
@@ -30,10 +31,14 @@ constexpr int kLabelTop = 28;
 constexpr int kLabelHeight = 13;
 constexpr int kRowHeight = 24;
 constexpr int kColumnWidths[] = {64, 128, 144, 422};
+constexpr int kPairColumnWidths[] = {64, 128, 283, 283};
 constexpr int kDesignWidth = 870;
 // Every control of the edit area and the button bar stays in view, with a
 // few grid rows.
 constexpr QSize kMinimumSize(kDesignWidth, 320);
+
+// What the window remembers between starts: $XDG_CONFIG_HOME/glossix/window.conf.
+QSettings WindowSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "glossix", "window"); }
 
 // Places a label at its design position; a wider or taller default font gets
 // the room it needs, centred on the same line as the inputs.
@@ -117,6 +122,15 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   form_->Run(&TfrmExp::FormCreate);
   findChild<QLabel*>("stAddress")->setText(address_);
   BindKeys();
+
+  auto* pairs = findChild<QAction*>("ViewPairs1");
+  connect(pairs, &QAction::toggled, this, [this](bool on) { ShowPairs(on); });
+  connect(findChild<QTableView*>("sgExpressions")->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int section) {
+            form_->SortPairsBy(section + 1);  // grid column 0 is the vertical header
+          });
+  // The view chosen last time; the rows view unless the pairs were.
+  if (WindowSettings().value("view/pairs", false).toBool()) pairs->setChecked(true);
 }
 
 ExpressionsWindow::~ExpressionsWindow() {
@@ -137,7 +151,8 @@ void ExpressionsWindow::showEvent(QShowEvent* event) {
 void ExpressionsWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (auto* grid = findChild<QTableView*>("sgExpressions"))
-    grid->setColumnWidth(2, kColumnWidths[3] + std::max(0, width() - kDesignWidth));
+    grid->setColumnWidth(2, (form_ && form_->PairView() ? kPairColumnWidths : kColumnWidths)[3] +
+                             std::max(0, width() - kDesignWidth));
 }
 
 void ExpressionsWindow::BindKeys() {
@@ -308,6 +323,20 @@ void ExpressionsWindow::BuildMenu() {
   QAction* editGroups = edit->addAction("Edit &Groups");
   editGroups->setObjectName("EditGroups1");
   editGroups1_ = std::make_unique<QtMenuItem>(editGroups);
+  QMenu* view = menu->addMenu("&View");
+  QAction* pairs = view->addAction("&Pairs");
+  pairs->setObjectName("ViewPairs1");
+  pairs->setCheckable(true);
+}
+
+void ExpressionsWindow::ShowPairs(bool on) {
+  auto* grid = findChild<QTableView*>("sgExpressions");
+  grid->horizontalHeader()->setSectionsClickable(on);
+  const int* widths = on ? kPairColumnWidths : kColumnWidths;
+  for (int col = 1; col < 3; ++col) grid->setColumnWidth(col - 1, widths[col]);
+  grid->setColumnWidth(2, widths[3] + std::max(0, width() - kDesignWidth));
+  form_->Run(on ? &TfrmExp::ShowPairsView : &TfrmExp::ShowRowsView);
+  WindowSettings().setValue("view/pairs", on);
 }
 
 void ExpressionsWindow::SetTabOrder() {

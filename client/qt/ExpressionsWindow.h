@@ -40,6 +40,9 @@ class ExpressionsWindow : public QMainWindow {
   // The "Search" field above the grid; Ctrl+F focuses it, Escape empties it.
   QWidget* BuildSearchBar(QWidget* parent);
   void BuildMenu();
+  // "View" > "Pairs": switches the grid's view, with its column widths and
+  // clickable headings, and remembers the choice for the next start.
+  void ShowPairs(bool on);
   void SetTabOrder();
   // Shortcuts of the buttons, Enter and Escape for Save and Cancel, Ctrl+F
   // and Escape for the search field.

@@ -1,6 +1,7 @@
 #include "client/window/uDictClient.h"
 
 #include <algorithm>
+#include <map>
 
 #include "client/text/ExpressionText.h"
 #include "client/text/TextFold.h"
@@ -14,6 +15,7 @@ namespace glossix::client {
 namespace {
 
 constexpr const char16_t* kHeadings[] = {u"id", u"gid", u"lang", u"expression"};
+constexpr const char16_t* kPairHeadings[] = {u"id", u"group", u"Hungarian", u"English"};
 
 // Absent elements would take no grid row and break the row-to-record match.
 template <typename T>
@@ -91,7 +93,7 @@ void TfrmExp::FormShow() {
   c_.cbxGroup->Clear();
   c_.cbxGroup->Add(u"");
   c_.sgExpressions->SetRowCount(2);
-  for (int col = 0; col < 4; ++col) c_.sgExpressions->SetCell(col, 0, kHeadings[col]);
+  for (int col = 0; col < 4; ++col) c_.sgExpressions->SetCell(col, 0, (FPairView ? kPairHeadings : kHeadings)[col]);
   for (const auto& group : FGroups) c_.cbxGroup->Add(WireTextToDisplay(group->group));
   LoadExpressions(-1, "");
   SetMode(emBrowse);
@@ -226,6 +228,28 @@ void TfrmExp::EnterKey() {
   if ((FMode == emAdd || FMode == emModify) && c_.btnSave->Enabled()) btnSaveClick();
 }
 
+void TfrmExp::ShowPairsView() {
+  FPairView = true;
+  ShowHeadings();
+  ShowMatches();
+  UpdateButtons();
+}
+
+void TfrmExp::ShowRowsView() {
+  FPairView = false;
+  ShowHeadings();
+  ShowMatches();
+  UpdateButtons();
+}
+
+void TfrmExp::SortPairsBy(int column) {
+  if (column < 0 || column > 3) return;
+  FSortAscending = column == FSortColumn ? !FSortAscending : true;
+  FSortColumn = column;
+  FPairsMade = false;
+  if (FPairView) ShowMatches();
+}
+
 void TfrmExp::EscapeKey() {
   if ((FMode == emAdd || FMode == emModify) && c_.btnCancel->Enabled()) btnCancelClick();
 }
@@ -249,7 +273,7 @@ void TfrmExp::UpdateButtons() {
   const bool editing = FMode == emAdd || FMode == emModify;
   c_.btnSave->SetEnabled(editing && !FFiltering);
   c_.btnCancel->SetEnabled(c_.btnSave->Enabled());
-  c_.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering);
+  c_.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering && !FPairView);
   c_.btnModify->SetEnabled(FMode == emBrowse && !FShown.empty() && !FFiltering);
   c_.btnDelete->SetEnabled(c_.btnModify->Enabled() && !FFiltering);
   c_.btnFilter->SetEnabled(!editing && !FFiltering);
@@ -276,6 +300,8 @@ void TfrmExp::ClearEditFields() {
 
 void TfrmExp::FreeExpressions() {
   FExpressions.clear();
+  FPairs.reset();
+  FPairsMade = false;
   FFolded.clear();
   FShown.clear();
 }
@@ -301,14 +327,52 @@ void TfrmExp::FillGrid() {
 // Folding here, once per list, keeps a keystroke in the search to one pass of
 // substring look-ups over the held rows.
 void TfrmExp::FoldTexts() {
+  FPairs.reset();
+  FPairsMade = false;
   FFolded.clear();
   FFolded.reserve(FExpressions.size());
   for (const TExpressionPtr& e : FExpressions) FFolded.push_back(FoldForSearch(WireTextToDisplay(e->value)));
 }
 
+void TfrmExp::ShowHeadings() {
+  if (c_.sgExpressions->Cell(0, 0).empty()) return;  // no list shown yet: FormShow writes them
+  for (int col = 0; col < 4; ++col) c_.sgExpressions->SetCell(col, 0, (FPairView ? kPairHeadings : kHeadings)[col]);
+}
+
+void TfrmExp::MakePairs() {
+  if (FPairsMade) return;
+  // A new vector: a grid may still show the old one.
+  FPairs = std::make_shared<std::vector<ExpressionPair>>(PairsOf(FExpressions, FFolded));
+  std::map<int32_t, std::u16string> names;
+  for (const TGroupPtr& group : FGroups) names.emplace(group->id, WireTextToDisplay(group->group));
+  SortPairs(*FPairs, FSortColumn, FSortAscending, names);
+  FPairsMade = true;
+}
+
 // The grid reads the records themselves; it keeps them for as long as it shows them.
 void TfrmExp::ShowMatches(const std::optional<Place>& place) {
   const SearchText search(c_.edtSearch ? c_.edtSearch->Text() : std::u16string());
+  if (FPairView) {
+    // A pair matches when either of its texts does; the sorted order stays.
+    MakePairs();
+    const std::vector<ExpressionPair>& pairs = *FPairs;
+    std::vector<uint32_t> shown;
+    shown.reserve(search.Empty() ? pairs.size() : 0);
+    for (size_t i = 0; i < pairs.size(); ++i)
+      if (search.Empty() || search.FoundIn(pairs[i].huFolded) || search.FoundIn(pairs[i].enFolded))
+        shown.push_back(static_cast<uint32_t>(i));
+    const size_t count = shown.size();
+    std::map<int32_t, std::u16string> names;
+    for (const TGroupPtr& group : FGroups) names.emplace(group->id, WireTextToDisplay(group->group));
+    FShown.clear();
+    c_.sgExpressions->ShowRows(std::make_shared<PairRows>(FPairs, std::move(shown), std::move(names)));
+    if (c_.stRows) {
+      const std::u16string noun = count == 1 && search.Empty() ? u" pair" : u" pairs";
+      c_.stRows->SetText(IntToFieldText(static_cast<int32_t>(count)) +
+                         (search.Empty() ? u"" : u" of " + IntToFieldText(static_cast<int32_t>(pairs.size()))) + noun);
+    }
+    return;
+  }
   if (search.Empty() || FFolded.size() != FExpressions.size()) {
     FShown = FExpressions;
   } else {

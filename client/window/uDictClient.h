@@ -15,6 +15,7 @@
 
 #include "client/window/Controls.h"
 #include "client/window/Dialogs.h"
+#include "client/window/PairRows.h"
 #include "contract/IGlossixSrvc.h"
 
 namespace glossix::client {
@@ -68,6 +69,14 @@ class TfrmExp {
   // Cancel (when enabled); nothing otherwise.
   void EnterKey();
   void EscapeKey();
+  // "View" > "Pairs" on and off: one grid row per expression id (id, group
+  // name, Hungarian, English), or the rows of the list. The pairs are for
+  // reading, sorting and searching: Add, Modify and Delete wait for the rows.
+  void ShowPairsView();
+  void ShowRowsView();
+  // A click on the heading of grid column `column` (1 to 3) in the pair
+  // view: sorts by it, the other way round on the second click.
+  void SortPairsBy(int column);
 
   // State operations; none calls the service.
   void SetMode(TEditMode mode);
@@ -93,6 +102,7 @@ class TfrmExp {
   void ReloadGroups();
 
   TEditMode Mode() const { return FMode; }
+  bool PairView() const { return FPairView; }
   bool Filtering() const { return FFiltering; }
   const TArrayOfGroup& Groups() const { return FGroups; }
   const TArrayOfExpression& Expressions() const { return FExpressions; }
@@ -108,6 +118,10 @@ class TfrmExp {
   TGroupPtr SelectedGroup() const;
   // FoldForSearch of every held text, into FFolded.
   void FoldTexts();
+  // The heading row of the current view, once FormShow has written one.
+  void ShowHeadings();
+  // The pairs of the held list, sorted, unless they are so already.
+  void MakePairs();
 
   TfrmExpControls c_;
   IDialogs& dialogs_;
@@ -120,6 +134,11 @@ class TfrmExp {
   TArrayOfExpression FExpressions;
   std::vector<std::u16string> FFolded;  // FoldForSearch of each held text, in FExpressions' order
   TArrayOfExpression FShown;
+  bool FPairView = false;
+  std::shared_ptr<std::vector<ExpressionPair>> FPairs;  // made from the held list on demand
+  bool FPairsMade = false;
+  int FSortColumn = 2;  // Hungarian
+  bool FSortAscending = true;
   bool FFiltering = false;
 };
 

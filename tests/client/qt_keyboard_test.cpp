@@ -2,7 +2,7 @@
 // in-memory dictionary: the buttons' shortcuts, Enter and Escape while
 // editing, Ctrl+F and Escape in the search field, Tab out of the grid, the
 // menus' mnemonics, the place kept after a save and a delete, the growing
-// expression column, the minimum size and the status bar.
+// expression column, the minimum size, the status bar and the pair view.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -122,7 +122,9 @@ TEST_F(QtKeyboardTest, TabLeavesTheGridAndTheMenusHaveMnemonics) {
   Key(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), Edit("edtSearch"));
   QList<QAction*> menus = window->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 2);
+  ASSERT_EQ(menus.size(), 3);
+  EXPECT_EQ(menus[2]->text(), "&View");
+  EXPECT_EQ(menus[2]->menu()->actions()[0]->text(), "&Pairs");
   EXPECT_EQ(menus[0]->text(), "&File");
   EXPECT_EQ(menus[0]->menu()->actions()[0]->text(), "E&xit");
   EXPECT_EQ(menus[1]->text(), "&Edit");
@@ -163,6 +165,29 @@ TEST_F(QtKeyboardTest, TheExpressionColumnGrowsTheWindowHasAMinimumAndTheStatusB
   EXPECT_EQ(window->findChild<QLabel*>("stRows")->text(), "200 rows");
   TypeText(Edit("edtSearch"), "szo 19");
   EXPECT_EQ(window->findChild<QLabel*>("stRows")->text(), "11 of 200 rows");
+}
+
+TEST_F(QtKeyboardTest, ThePairViewSortsOnAHeadingClickAndIsRemembered) {
+  Open();
+  auto* pairs = window->findChild<QAction*>("ViewPairs1");
+  pairs->trigger();
+  EXPECT_TRUE(Form().PairView());
+  EXPECT_EQ(Grid()->model()->headerData(1, Qt::Horizontal).toString(), "Hungarian");
+  EXPECT_EQ(Grid()->model()->index(0, 1).data().toString(), "szo 1");
+  EXPECT_EQ(Grid()->model()->index(1, 1).data().toString(), "szo 10") << "by Hungarian text";
+  QHeaderView* headings = Grid()->horizontalHeader();
+  QTest::mouseClick(headings->viewport(), Qt::LeftButton, {},
+                    QPoint(headings->sectionViewportPosition(1) + 5, headings->height() / 2));
+  EXPECT_EQ(Grid()->model()->index(0, 1).data().toString(), "szo 99") << "the second click on Hungarian";
+  window.reset();
+
+  Open();
+  EXPECT_TRUE(window->findChild<QAction*>("ViewPairs1")->isChecked()) << "remembered";
+  EXPECT_TRUE(Form().PairView());
+  EXPECT_EQ(window->findChild<QLabel*>("stRows")->text(), "200 pairs");
+  window->findChild<QAction*>("ViewPairs1")->trigger();
+  EXPECT_FALSE(Form().PairView());
+  EXPECT_EQ(Grid()->model()->headerData(2, Qt::Horizontal).toString(), "expression");
 }
 
 TEST_F(QtKeyboardTest, TheStatusBarShowsTheServicesAddressWithoutUserInformation) {

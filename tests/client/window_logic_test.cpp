@@ -396,6 +396,49 @@ TEST_F(WindowTest, TheStatusBarCountsTheRowsShown) {
   EXPECT_EQ(h.stRows.text, u"1 row");
 }
 
+// ---- Pairs ----
+
+TEST_F(WindowTest, PairViewShowsOneRowPerIdWithGroupNamesSortsAndSearchesEitherLanguage) {
+  h.service->rows.push_back({4, 3, "EN", u"lonely"});
+  h.service->rows.push_back({5, 1, " hu ", u"alma"});
+  h.service->rows.push_back({6, 1, "DE", u"Hund"});
+  Start();
+  h.form.Run(&TfrmExp::ShowPairsView);
+  EXPECT_EQ(h.sgExpressions.RowTexts(0), (std::vector<std::u16string>{u"id", u"group", u"Hungarian", u"English"}));
+  EXPECT_EQ(h.GridRows(), (Rows{"5|Animals|alma|", "3|Food|kenyér|", "1|Animals|kutya|dog",
+                                "2|Gyümölcs|őszibarack|peach", "4|Food||lonely"}))
+      << "by Hungarian, ignoring accents; a pair without one last; no other languages";
+  EXPECT_EQ(h.stRows.text, u"5 pairs");
+  EXPECT_EQ(h.ButtonStates(), "0000010") << "editing waits for the rows view";
+
+  struct Sort {
+    int column;
+    Rows ids;
+  };
+  for (const Sort& sort : {Sort{3, {"1", "4", "2", "3", "5"}}, Sort{3, {"2", "4", "1", "3", "5"}},
+                           Sort{1, {"1", "5", "3", "4", "2"}}, Sort{0, {"1", "2", "3", "4", "5"}},
+                           Sort{0, {"5", "4", "3", "2", "1"}}}) {
+    SCOPED_TRACE(sort.column);
+    h.form.SortPairsBy(sort.column);
+    Rows ids;
+    for (const std::string& row : h.GridRows()) ids.push_back(row.substr(0, row.find('|')));
+    EXPECT_EQ(ids, sort.ids);
+  }
+
+  h.edtSearch.Type(u"DOG");
+  EXPECT_EQ(h.GridRows(), (Rows{"1|Animals|kutya|dog"}));
+  h.form.Run(&TfrmExp::edtSearchEscape);
+  h.edtSearch.Type(u"ÖSZI");
+  EXPECT_EQ(h.GridRows(), (Rows{"2|Gyümölcs|őszibarack|peach"}));
+  EXPECT_EQ(h.stRows.text, u"1 of 5 pairs");
+  EXPECT_TRUE(h.service->calls.empty());
+
+  h.form.Run(&TfrmExp::ShowRowsView);
+  EXPECT_EQ(h.sgExpressions.RowTexts(0), (std::vector<std::u16string>{u"id", u"gid", u"lang", u"expression"}));
+  EXPECT_EQ(h.GridRows(), (Rows{"2|2|HU|őszibarack"}));
+  EXPECT_EQ(h.ButtonStates(), "1100110");
+}
+
 // ---- Add, modify, save ----
 
 struct AddIdCase {
