@@ -111,6 +111,7 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   controls_.EditGroups1 = editGroups1_.get();
   controls_.edtSearch = edtSearch_.get();
   controls_.stRows = stRows_.get();
+  controls_.edtEnglish = edtEnglish_.get();
   // The status bar names the endpoint of the proxy that FormCreate makes.
   ServiceFactory noted = [this, makeService = std::move(makeService)] {
     std::shared_ptr<IGlossixService> service = makeService();
@@ -227,6 +228,20 @@ void ExpressionsWindow::BuildEditArea(QGroupBox* box) {
   edtExpression_ = std::make_unique<QtEdit>(expression);
   inside.push_back(edtExpression_.get());
 
+  // The pair view's English text; in that view Id and Language give way to it.
+  auto* englishLabel = new QLabel("English:", box);
+  englishLabel->setObjectName("Label5");
+  PlaceLabel(englishLabel, 268, 44);
+  englishLabel->hide();
+  labels_.push_back(std::make_unique<QtLabel>(englishLabel));
+  inside.push_back(labels_.back().get());
+  auto* english = new QLineEdit(box);
+  english->setObjectName("edtEnglish");
+  english->setGeometry(316, kInputTop, 157, kInputHeight);
+  english->hide();
+  TypingLimit::Attach(english, 256);
+  edtEnglish_ = std::make_unique<QtEdit>(english);
+
   addLabel({"Label1", 480, 32, "Group:"});
   auto* group = new QComboBox(box);
   group->setObjectName("cbxGroup");
@@ -330,6 +345,15 @@ void ExpressionsWindow::BuildMenu() {
 }
 
 void ExpressionsWindow::ShowPairs(bool on) {
+  // The edit area: Hungarian and English side by side, or the designed row.
+  for (const char* name : {"Label4", "edtId", "Label3", "cbxLanguage"}) findChild<QWidget*>(name)->setVisible(!on);
+  for (const char* name : {"Label5", "edtEnglish"}) findChild<QWidget*>(name)->setVisible(on);
+  auto* expressionLabel = findChild<QLabel*>("Label2");
+  expressionLabel->setText(on ? "Hungarian:" : "Expression:");
+  PlaceLabel(expressionLabel, on ? 12 : 92, 54);
+  findChild<QWidget*>("edtExpression")->setGeometry(on ? 72 : 156, kInputTop, on ? 190 : 317, kInputHeight);
+  setTabOrder(findChild<QWidget*>(on ? "edtExpression" : "edtSearch"), findChild<QWidget*>("edtEnglish"));
+
   auto* grid = findChild<QTableView*>("sgExpressions");
   grid->horizontalHeader()->setSectionsClickable(on);
   const int* widths = on ? kPairColumnWidths : kColumnWidths;
@@ -344,8 +368,10 @@ void ExpressionsWindow::SetTabOrder() {
                          "btnFilter", "btnClearFilter", "btnModify",   "btnSave", "btnCancel", "sgExpressions"};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     setTabOrder(findChild<QWidget*>(order[i]), findChild<QWidget*>(order[i + 1]));
-  // The search field comes after the designed order.
+  // The search field comes after the designed order; the English field (pair
+  // view only) after it until the pair view moves it beside the Hungarian.
   setTabOrder(findChild<QWidget*>("sgExpressions"), findChild<QWidget*>("edtSearch"));
+  setTabOrder(findChild<QWidget*>("edtSearch"), findChild<QWidget*>("edtEnglish"));
 }
 
 }  // namespace glossix::client::qt

@@ -54,7 +54,7 @@ class ExpressionsWindow : public QMainWindow {
   std::unique_ptr<QtDialogs> ownDialogs_;
   std::vector<std::unique_ptr<IControl>> labels_;
   std::vector<std::unique_ptr<IButton>> buttons_;
-  std::unique_ptr<QtEdit> edtId_, edtExpression_, edtSearch_;
+  std::unique_ptr<QtEdit> edtId_, edtExpression_, edtSearch_, edtEnglish_;
   std::unique_ptr<QtDropDownList> cbxGroup_, cbxLanguage_;
   std::unique_ptr<QtStringGrid> sgExpressions_;
   std::unique_ptr<QtMenuItem> exit1_, editGroups1_;

@@ -155,6 +155,8 @@ struct TfrmExpControls {
   IMenuItem* EditGroups1 = nullptr;  // "Edit" > "Edit Groups"; may be left out
   IEdit* edtSearch = nullptr;        // "Search" above the grid; may be left out
   IText* stRows = nullptr;           // status bar: the number of rows shown; may be left out
+  IEdit* edtEnglish = nullptr;       // a pair's English text (pair view; edtExpression holds
+                                     // the Hungarian); without it the pair view only shows
 };
 
 }  // namespace glossix::client

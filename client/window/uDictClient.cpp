@@ -133,6 +133,17 @@ void TfrmExp::btnAddClick() {
 }
 
 void TfrmExp::btnModifyClick() {
+  if (FPairView) {
+    const ExpressionPair* pair = SelectedPair();
+    if (!pair || !c_.edtEnglish) return;
+    SetMode(emModify);
+    c_.edtId->SetText(IntToFieldText(pair->id));
+    c_.cbxGroup->SetItemIndex(FindGroupIndex(pair->gid) + 1);
+    c_.edtExpression->SetText(pair->hu ? WireTextToDisplay(pair->hu->value) : u"");
+    c_.edtEnglish->SetText(pair->en ? WireTextToDisplay(pair->en->value) : u"");
+    c_.edtExpression->SetFocus();
+    return;
+  }
   TExpressionPtr expr = SelectedExpression();
   if (!expr) return;  // no record behind the selected row: nothing to open
   SetMode(emModify);
@@ -145,6 +156,10 @@ void TfrmExp::btnModifyClick() {
 }
 
 void TfrmExp::btnSaveClick() {
+  if (FPairView && c_.edtEnglish) {
+    SavePair();
+    return;
+  }
   std::u16string text = ExpressionTextToWire(c_.edtExpression->Text());
   TGroupPtr group = SelectedGroup();
   if (!group) {
@@ -228,7 +243,82 @@ void TfrmExp::EnterKey() {
   if ((FMode == emAdd || FMode == emModify) && c_.btnSave->Enabled()) btnSaveClick();
 }
 
+void TfrmExp::SavePair() {
+  TGroupPtr group = SelectedGroup();
+  if (!group) {
+    dialogs_.ShowMessage(u"Select a group.");
+    return;
+  }
+  const std::u16string hu = c_.edtExpression->Text(), en = c_.edtEnglish->Text();
+  const int row = c_.sgExpressions->Row();
+  if (FMode == emAdd) {
+    if (TrimText(hu).empty() || TrimText(en).empty()) {
+      dialogs_.ShowMessage(u"Type the Hungarian and the English text.");
+      return;
+    }
+    const int32_t id = FieldTextToInt(c_.edtId->Text()).value_or(-1);
+    TExpressionPtr first = Service().addExpression(id, "HU", group->id, ExpressionTextToWire(hu));
+    if (!first) {
+      dialogs_.ShowMessage(u"Expression not saved!");
+      return;
+    }
+    std::u16string message = u"Saved (id:" + IntToFieldText(first->id) + u", lang:HU";
+    try {
+      TExpressionPtr second = Service().addExpression(first->id, "EN", group->id, ExpressionTextToWire(en));
+      message += second ? u", EN)" : u"), but not the English row.";
+    } catch (const std::exception& e) {
+      message += u"), but not the English row: " + ErrorDisplayText(e).value_or(u"");
+    }
+    dialogs_.ShowMessage(message);
+    LoadExpressionsAt(-1, "", {first->id, u"", row});
+    SetMode(emBrowse);
+    return;
+  }
+  const std::optional<int32_t> id = FieldTextToInt(c_.edtId->Text());
+  MakePairs();
+  const ExpressionPair* pair = nullptr;
+  for (const ExpressionPair& p : *FPairs)
+    if (id && p.id == *id) pair = &p;
+  if (!pair) return;
+  struct Half {
+    const char* lang;
+    const std::u16string& text;
+    TExpressionPtr stored;
+  };
+  const Half halves[] = {{"HU", hu, pair->hu}, {"EN", en, pair->en}};
+  // A stored row keeps a text; a language without a row gets one when typed.
+  for (const Half& half : halves)
+    if (half.stored && TrimText(half.text).empty()) {
+      dialogs_.ShowMessage(u"Type an expression.");
+      return;
+    }
+  const int32_t pairId = pair->id;
+  std::u16string langs;
+  for (const Half& half : halves) {
+    if (!half.stored && TrimText(half.text).empty()) continue;
+    const std::u16string wire = ExpressionTextToWire(half.text);
+    TExpressionPtr saved = half.stored
+                               ? Service().modifyExpression(pairId, WideToAnsi(TrimText(half.stored->lang)), group->id, wire)
+                               : Service().addExpression(pairId, half.lang, group->id, wire);
+    if (!saved) {
+      dialogs_.ShowMessage(u"Expression not saved!");
+      return;
+    }
+    langs += (langs.empty() ? u"" : u", ") + AnsiToWide(half.lang);
+  }
+  dialogs_.ShowMessage(u"Saved (id:" + IntToFieldText(pairId) + u", lang:" + langs + u")");
+  LoadExpressionsAt(-1, "", {pairId, u"", row});
+  SetMode(emBrowse);
+}
+
+const ExpressionPair* TfrmExp::SelectedPair() const {
+  const int index = c_.sgExpressions->Row() - 1;
+  if (!FPairView || !FPairs || index < 0 || index >= static_cast<int>(FShownPairs.size())) return nullptr;
+  return &(*FPairs)[FShownPairs[static_cast<size_t>(index)]];
+}
+
 void TfrmExp::ShowPairsView() {
+  if (FMode != emBrowse) SetMode(emBrowse);
   FPairView = true;
   ShowHeadings();
   ShowMatches();
@@ -236,6 +326,7 @@ void TfrmExp::ShowPairsView() {
 }
 
 void TfrmExp::ShowRowsView() {
+  if (FMode != emBrowse) SetMode(emBrowse);
   FPairView = false;
   ShowHeadings();
   ShowMatches();
@@ -273,9 +364,11 @@ void TfrmExp::UpdateButtons() {
   const bool editing = FMode == emAdd || FMode == emModify;
   c_.btnSave->SetEnabled(editing && !FFiltering);
   c_.btnCancel->SetEnabled(c_.btnSave->Enabled());
-  c_.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering && !FPairView);
-  c_.btnModify->SetEnabled(FMode == emBrowse && !FShown.empty() && !FFiltering);
-  c_.btnDelete->SetEnabled(c_.btnModify->Enabled() && !FFiltering);
+  const bool pairsEditable = c_.edtEnglish != nullptr;
+  c_.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering && (!FPairView || pairsEditable));
+  c_.btnModify->SetEnabled(FMode == emBrowse && !FFiltering &&
+                           (FPairView ? pairsEditable && !FShownPairs.empty() : !FShown.empty()));
+  c_.btnDelete->SetEnabled(c_.btnModify->Enabled() && !FFiltering && !FPairView);
   c_.btnFilter->SetEnabled(!editing && !FFiltering);
   c_.btnClearFilter->SetEnabled(!editing && FFiltering);
 }
@@ -287,6 +380,7 @@ void TfrmExp::UpdateEditControls() {
     c_.edtId->SetEnabled(FMode == emAdd);
     c_.cbxLanguage->SetEnabled(c_.edtId->Enabled());
   }
+  if (c_.edtEnglish) c_.edtEnglish->SetEnabled(FPairView && (FMode == emAdd || FMode == emModify));
 }
 
 void TfrmExp::ClearEditFields() {
@@ -294,6 +388,7 @@ void TfrmExp::ClearEditFields() {
   c_.edtExpression->SetText(u"");
   c_.cbxGroup->SetItemIndex(0);
   c_.cbxLanguage->SetItemIndex(0);
+  if (c_.edtEnglish) c_.edtEnglish->SetText(u"");
 }
 
 // ---- List ----
@@ -302,6 +397,8 @@ void TfrmExp::FreeExpressions() {
   FExpressions.clear();
   FPairs.reset();
   FPairsMade = false;
+  FShownPairs.clear();
+  FShownPairs.clear();
   FFolded.clear();
   FShown.clear();
 }
@@ -329,6 +426,7 @@ void TfrmExp::FillGrid() {
 void TfrmExp::FoldTexts() {
   FPairs.reset();
   FPairsMade = false;
+  FShownPairs.clear();
   FFolded.clear();
   FFolded.reserve(FExpressions.size());
   for (const TExpressionPtr& e : FExpressions) FFolded.push_back(FoldForSearch(WireTextToDisplay(e->value)));
@@ -365,7 +463,19 @@ void TfrmExp::ShowMatches(const std::optional<Place>& place) {
     std::map<int32_t, std::u16string> names;
     for (const TGroupPtr& group : FGroups) names.emplace(group->id, WireTextToDisplay(group->group));
     FShown.clear();
-    c_.sgExpressions->ShowRows(std::make_shared<PairRows>(FPairs, std::move(shown), std::move(names)));
+    FShownPairs = shown;
+    auto rows = std::make_shared<PairRows>(FPairs, std::move(shown), std::move(names));
+    if (!place) {
+      c_.sgExpressions->ShowRows(std::move(rows));
+    } else {
+      int row = std::max(place->row, 1);
+      for (size_t i = 0; place->id && i < FShownPairs.size(); ++i)
+        if (pairs[FShownPairs[i]].id == *place->id) {
+          row = static_cast<int>(i) + 1;
+          break;
+        }
+      c_.sgExpressions->ShowRowsAt(std::move(rows), row);
+    }
     if (c_.stRows) {
       const std::u16string noun = count == 1 && search.Empty() ? u" pair" : u" pairs";
       c_.stRows->SetText(IntToFieldText(static_cast<int32_t>(count)) +

@@ -70,8 +70,10 @@ class TfrmExp {
   void EnterKey();
   void EscapeKey();
   // "View" > "Pairs" on and off: one grid row per expression id (id, group
-  // name, Hungarian, English), or the rows of the list. The pairs are for
-  // reading, sorting and searching: Add, Modify and Delete wait for the rows.
+  // name, Hungarian, English), or the rows of the list; an edit in progress
+  // is cancelled. In the pair view Add and Modify edit both texts of a pair
+  // (edtExpression the Hungarian, edtEnglish the English) and its group;
+  // Delete waits for the rows view.
   void ShowPairsView();
   void ShowRowsView();
   // A click on the heading of grid column `column` (1 to 3) in the pair
@@ -122,6 +124,13 @@ class TfrmExp {
   void ShowHeadings();
   // The pairs of the held list, sorted, unless they are so already.
   void MakePairs();
+  // Save in the pair view. Adding: both texts, two addExpression calls (the
+  // English one with the new id); when the second fails the first stays and
+  // the message says so. Modifying: modifyExpression for each stored row,
+  // addExpression under the id for a language typed that has none.
+  void SavePair();
+  // The pair of the grid's selected row in the pair view, or none.
+  const ExpressionPair* SelectedPair() const;
 
   TfrmExpControls c_;
   IDialogs& dialogs_;
@@ -137,6 +146,7 @@ class TfrmExp {
   bool FPairView = false;
   std::shared_ptr<std::vector<ExpressionPair>> FPairs;  // made from the held list on demand
   bool FPairsMade = false;
+  std::vector<uint32_t> FShownPairs;  // positions in *FPairs of the grid's rows
   int FSortColumn = 2;  // Hungarian
   bool FSortAscending = true;
   bool FFiltering = false;

@@ -179,6 +179,22 @@ TEST_F(QtKeyboardTest, ThePairViewSortsOnAHeadingClickAndIsRemembered) {
   QTest::mouseClick(headings->viewport(), Qt::LeftButton, {},
                     QPoint(headings->sectionViewportPosition(1) + 5, headings->height() / 2));
   EXPECT_EQ(Grid()->model()->index(0, 1).data().toString(), "szo 99") << "the second click on Hungarian";
+
+  // A pair in one form: Hungarian, Tab, English, the group, Enter.
+  Grid()->setFocus();
+  Key(Qt::Key_N, Qt::ControlModifier);
+  ASSERT_TRUE(WaitForMode(emAdd));
+  EXPECT_FALSE(Edit("edtId")->isVisible());
+  TypeText(QApplication::focusWidget(), "alma");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Edit("edtEnglish"));
+  TypeText(QApplication::focusWidget(), "apple");
+  Combo("cbxGroup")->setCurrentIndex(1);
+  service->calls.clear();
+  Key(Qt::Key_Return);
+  EXPECT_EQ(service->calls, (std::vector<std::string>{"addExpression(-1,HU,1,alma)", "addExpression(100,EN,1,apple)",
+                                                       "getWordsByGroupId(-1,)"}));
+  EXPECT_EQ(Grid()->model()->index(Grid()->currentIndex().row(), 2).data().toString(), "apple");
   window.reset();
 
   Open();

@@ -275,6 +275,7 @@ class FakeService : public IGlossixService {
   std::vector<Row> rows;
   std::vector<std::string> calls;
   std::map<std::string, std::string> failing;
+  std::map<std::string, int> failingFrom;  // for `failing`: the first call that fails (from 1; default 1)
   bool saveAnswersNothing = false;
   bool groupSaveAnswersNothing = false;
   int32_t nextId = 100;
@@ -347,9 +348,13 @@ class FakeService : public IGlossixService {
  private:
   void Call(const std::string& call) {
     calls.push_back(call);
-    auto it = failing.find(call.substr(0, call.find('(')));
-    if (it != failing.end()) throw ESOAPHTTPException(it->second);
+    const std::string op = call.substr(0, call.find('('));
+    const int count = ++callCounts_[op];
+    auto it = failing.find(op);
+    if (it != failing.end() && count >= (failingFrom.count(op) ? failingFrom[op] : 1))
+      throw ESOAPHTTPException(it->second);
   }
+  std::map<std::string, int> callCounts_;
   static std::string Args(int32_t id, const std::string& lang, int32_t gid, const std::u16string& text) {
     return std::to_string(id) + "," + lang + "," + std::to_string(gid) + "," + WideToUtf8(text);
   }
@@ -374,7 +379,7 @@ struct FakeWindowHarness {
   FakeWindow window;
   FakeGroupBox gbExpEdit;
   FakeLabel Label1, Label2, Label3, Label4;
-  FakeEdit edtId, edtExpression, edtSearch;
+  FakeEdit edtId, edtExpression, edtSearch, edtEnglish;
   FakeDropDownList cbxGroup, cbxLanguage;
   FakeButton btnAdd, btnModify, btnSave, btnCancel, btnDelete, btnFilter, btnClearFilter;
   FakeGrid sgExpressions;
@@ -399,7 +404,7 @@ struct FakeWindowHarness {
     btnClearFilter.SetEnabled(false);
     return {&window, &gbExpEdit, &edtId, &edtExpression, &cbxGroup, &cbxLanguage, &btnAdd, &btnModify,
             &btnSave, &btnCancel, &btnDelete, &btnFilter, &btnClearFilter, &sgExpressions, &Exit1, &chgTimer,
-            &EditGroups1, &edtSearch, &stRows};
+            &EditGroups1, &edtSearch, &stRows, &edtEnglish};
   }
 
   // Creating and showing the window, as the program does at start.

@@ -409,7 +409,7 @@ TEST_F(WindowTest, PairViewShowsOneRowPerIdWithGroupNamesSortsAndSearchesEitherL
                                 "2|Gyümölcs|őszibarack|peach", "4|Food||lonely"}))
       << "by Hungarian, ignoring accents; a pair without one last; no other languages";
   EXPECT_EQ(h.stRows.text, u"5 pairs");
-  EXPECT_EQ(h.ButtonStates(), "0000010") << "editing waits for the rows view";
+  EXPECT_EQ(h.ButtonStates(), "1100010") << "Delete waits for the rows view";
 
   struct Sort {
     int column;
@@ -437,6 +437,65 @@ TEST_F(WindowTest, PairViewShowsOneRowPerIdWithGroupNamesSortsAndSearchesEitherL
   EXPECT_EQ(h.sgExpressions.RowTexts(0), (std::vector<std::u16string>{u"id", u"gid", u"lang", u"expression"}));
   EXPECT_EQ(h.GridRows(), (Rows{"2|2|HU|őszibarack"}));
   EXPECT_EQ(h.ButtonStates(), "1100110");
+}
+
+TEST_F(WindowTest, AddingAPairSendsBothTextsUnderOneIdAndSelectsIt) {
+  Start();
+  h.form.Run(&TfrmExp::ShowPairsView);
+  h.btnAdd.Click();
+  EXPECT_EQ(FocusOwner(), &h.edtExpression);
+  EXPECT_TRUE(h.edtEnglish.Enabled());
+  h.edtExpression.Type(u"körte");
+  h.cbxGroup.Pick(3);
+  h.btnSave.Click();
+  EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"info", u"Type the Hungarian and the English text."}}));
+  h.edtEnglish.Type(u"pear");
+  h.btnSave.Click();
+  EXPECT_EQ(h.service->calls, (Calls{"addExpression(-1,HU,3,kÃ¶rte)", "addExpression(100,EN,3,pear)",
+                                     "getWordsByGroupId(-1,)"}));
+  EXPECT_EQ(h.dialogs.shown.back(), (Dialog{"info", u"Saved (id:100, lang:HU, EN)"}));
+  EXPECT_EQ(h.form.Mode(), emBrowse);
+  EXPECT_EQ(h.edtEnglish.Text(), u"");
+  ASSERT_GE(h.sgExpressions.Row(), 1);
+  EXPECT_EQ(h.GridRows()[h.sgExpressions.Row() - 1], "100|Food|körte|pear") << "the new pair selected";
+}
+
+TEST_F(WindowTest, WhenTheSecondHalfOfANewPairFailsTheFirstStaysAndTheMessageSaysSo) {
+  Start();
+  h.form.Run(&TfrmExp::ShowPairsView);
+  h.service->failing["addExpression"] = "Connection refused";
+  h.service->failingFrom["addExpression"] = 2;
+  h.btnAdd.Click();
+  h.edtExpression.Type(u"szilva");
+  h.edtEnglish.Type(u"plum");
+  h.cbxGroup.Pick(3);
+  h.btnSave.Click();
+  EXPECT_EQ(h.dialogs.shown,
+            (std::vector<Dialog>{{"info", u"Saved (id:100, lang:HU), but not the English row: Connection refused."}}));
+  EXPECT_EQ(h.service->calls.back(), "getWordsByGroupId(-1,)");
+  EXPECT_EQ(h.GridRows()[h.sgExpressions.Row() - 1], "100|Food|szilva|") << "the half pair, to be completed";
+}
+
+TEST_F(WindowTest, ModifyingAPairChangesBothAndAddsTheMissingLanguage) {
+  Start();
+  h.form.Run(&TfrmExp::ShowPairsView);
+  h.sgExpressions.SelectRow(1);  // 3|Food|kenyér| (by Hungarian text)
+  h.btnModify.Click();
+  EXPECT_EQ(h.edtId.Text(), u"3");
+  EXPECT_EQ(h.edtExpression.Text(), u"kenyér");
+  EXPECT_EQ(h.edtEnglish.Text(), u"");
+  h.edtExpression.Erase();
+  h.btnSave.Click();
+  EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"info", u"Type an expression."}})) << "a stored row keeps a text";
+  EXPECT_TRUE(h.service->calls.empty());
+  h.edtExpression.Type(u"kenyér");
+  h.edtEnglish.Type(u"bread");
+  h.cbxGroup.Pick(1);
+  h.btnSave.Click();
+  EXPECT_EQ(h.service->calls, (Calls{"modifyExpression(3,HU,1,kenyÃ©r)", "addExpression(3,EN,1,bread)",
+                                     "getWordsByGroupId(-1,)"}));
+  EXPECT_EQ(h.dialogs.shown.back(), (Dialog{"info", u"Saved (id:3, lang:HU, EN)"}));
+  EXPECT_EQ(h.GridRows()[h.sgExpressions.Row() - 1], "3|Animals|kenyér|bread");
 }
 
 // ---- Add, modify, save ----
