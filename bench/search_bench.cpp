@@ -7,6 +7,10 @@
 // Asserts nothing.
 //
 //   search_bench [ROWS]     default: 100000 rows
+//
+// With SEARCH_BENCH_SHOTS=FOLDER it also saves pictures of the window while
+// "arvizturo" narrows the list: FOLDER/search-rows.png and search-pairs.png
+// (xvfb-run with QT_QPA_PLATFORM=xcb draws them with the desktop's fonts).
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
   // erasures included (each erasure widens the list again).
   const std::vector<QString> keys = {"a", "r", "v", "i", "z", "t", "u", "r", "o", "\b",
                                      "\b", "\b", "\b", "\b", "\b", "\b", "\b", "k", "o", "n"};
+  const QString shots = qEnvironmentVariable("SEARCH_BENCH_SHOTS");
   auto typeKeys = [&](const char* view) {
     std::vector<double> times;
     for (const QString& key : keys) {
@@ -131,6 +136,8 @@ int main(int argc, char** argv) {
       times.push_back(MonotonicMs() - start);
       std::printf("  %s \"%s\": %6d shown, %6.1f ms\n", view, search->text().toUtf8().constData(),
                   grid->model()->rowCount(), times.back());
+      if (!shots.isEmpty() && search->text() == "arvizturo" && key != "\b")
+        window.grab().save(shots + "/search-" + view + ".png");
     }
     search->clear();
     std::sort(times.begin(), times.end());
