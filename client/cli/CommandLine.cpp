@@ -26,10 +26,15 @@ void AddLangOption(CLI::App& command, std::string& lang, const char* description
   if (required) option->required();
 }
 
-void AddLangArgument(CLI::App& command, std::string& lang) {
-  command.add_option("LANG", lang, "the language: HU or EN")
+// `orEmpty`: "" names a row stored without a language, so that it can be
+// mended or deleted.
+void AddLangArgument(CLI::App& command, std::string& lang, bool orEmpty = false) {
+  const std::vector<std::string> langs = orEmpty ? std::vector<std::string>{"HU", "EN", ""}
+                                                 : std::vector<std::string>{"HU", "EN"};
+  command.add_option("LANG", lang, orEmpty ? "the language: HU, EN, or \"\" for a row stored without one"
+                                           : "the language: HU or EN")
       ->required()
-      ->check(CLI::IsMember({"HU", "EN"}, CLI::ignore_case).description(""));
+      ->check(CLI::IsMember(langs, CLI::ignore_case).description(""));
 }
 
 // An id or group number: what the service's 32-bit numbers hold, never negative.
@@ -61,6 +66,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
 
   CLI::App app(kDescription, "glossix");
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("glossix ") + GLOSSIX_VERSION, "print the program's version and leave");
   app.require_subcommand(1, 1);
   app.fallthrough();
   app.add_option("--endpoint", inv.endpoint,
@@ -78,9 +84,15 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   renameGroup->add_option("NAME", inv.text, "the new name")->required();
 
   CLI::App* list = app.add_subcommand(
-      "list", "List expression rows: id, group number, language and text, tab-separated, by id.");
+      "list",
+      "List expression rows: id, group number, language and text, tab-separated, by id, one row a line "
+      "(a tab, line break, carriage return or backslash in a text is written \\t, \\n, \\r, \\\\).");
   list->add_option("--group", inv.group, "only this group (its name or number)")->type_name("GROUP");
   AddLangOption(*list, inv.lang, "only this language", false);
+  list->add_flag("--names", inv.names, "the group's name instead of its number");
+  list->add_option("--match", inv.match,
+                   "only rows whose text contains TEXT, ignoring case and accents (as the window's search)")
+      ->type_name("TEXT");
 
   CLI::App* get = app.add_subcommand("get", "Print the text of one expression row.");
   AddIdArgument(*get, inv.id, "the expression's id");
@@ -96,14 +108,14 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
 
   CLI::App* modify = app.add_subcommand("modify", "Change the text (and group) of an expression row.");
   AddIdArgument(*modify, inv.id, "the expression's id");
-  AddLangArgument(*modify, inv.lang);
+  AddLangArgument(*modify, inv.lang, true);
   modify->add_option("--group", inv.group, "move the row to this group (default: it stays in its group)")
       ->type_name("GROUP");
   modify->add_option("TEXT", inv.text, "the new text")->required();
 
   CLI::App* remove = app.add_subcommand("delete", "Delete one expression row (the other language stays).");
   AddIdArgument(*remove, inv.id, "the expression's id");
-  AddLangArgument(*remove, inv.lang);
+  AddLangArgument(*remove, inv.lang, true);
 
   CLI::App* exportCommand = app.add_subcommand(
       "export", "Write every expression row with its group's name: id,group,lang,expression.");
@@ -140,7 +152,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help or --version
     return {std::nullopt, app.exit(e, out, err)};
   } catch (const CLI::ParseError& e) {
     std::string where = "glossix";

@@ -27,6 +27,8 @@ struct Invocation {
   FileEncoding encoding = FileEncoding::kUtf8;  // import --encoding
   std::string file;                  // import FILE ("-": standard input); export -o ("" or "-": standard output)
   bool forSpreadsheet = false;       // export --for-spreadsheet
+  bool names = false;                // list --names: group names instead of numbers
+  std::optional<std::string> match;  // list --match: only rows whose text contains it
   bool update = false;
   bool createGroups = false;
   int jobs = 1;
@@ -38,7 +40,8 @@ struct ParseOutcome {
 };
 
 // Parses `args` (without the program name). --help anywhere prints that
-// command's help on `out` and leaves with 0; a usage error prints one line on
+// command's help on `out` and leaves with 0, --version prints
+// "glossix <version>" there and leaves with 0; a usage error prints one line on
 // `err` ("glossix: ...") and leaves with kExitUsage.
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -16,8 +16,11 @@
 #include "client/cli/ImportPlan.h"
 #include "client/cli/ImportRunner.h"
 #include "client/cli/Progress.h"
+#include "client/cli/TableFile.h"
 #include "client/cli/TerminalText.h"
 #include "client/proxy/HTTPRIO.h"
+#include "client/text/TextFold.h"
+#include "contract/CodePage.h"
 #include "contract/Errors.h"
 
 namespace glossix::cli {
@@ -82,12 +85,21 @@ class Session {
 
   int List() {
     int32_t gid = -1;
-    if (inv_.group) gid = ResolveGroup(FetchGroups(), *inv_.group);
     Dictionary rows;
-    for (const client::TExpressionPtr& row : service_->getWordsByGroupId(gid, inv_.lang))
-      if (row) rows.AddRow({row->id, row->gid, LangFromWire(row->lang), Utf8FromWire(row->value), 0});
-    for (const ExpressionRow& row : rows.Rows())
-      Print(io_.out, std::to_string(row.id) + "\t" + std::to_string(row.gid) + "\t" + row.lang + "\t" + row.text + "\n");
+    if (inv_.group || inv_.names) rows = FetchGroups();
+    if (inv_.group) gid = ResolveGroup(rows, *inv_.group);
+    const client::SearchText match(Utf8ToWide(inv_.match.value_or("")));
+    for (const client::TExpressionPtr& row : service_->getWordsByGroupId(gid, inv_.lang)) {
+      if (!row) continue;
+      std::string text = Utf8FromWire(row->value);
+      if (!match.Empty() && !match.FoundIn(client::FoldForSearch(Utf8ToWide(text)))) continue;
+      rows.AddRow({row->id, row->gid, LangFromWire(row->lang), std::move(text), 0});
+    }
+    for (const ExpressionRow& row : rows.Rows()) {
+      const std::string group = inv_.names ? EscapeListField(rows.GroupValue(row.gid)) : std::to_string(row.gid);
+      Print(io_.out, std::to_string(row.id) + "\t" + group + "\t" + EscapeListField(row.lang) + "\t" +
+                         EscapeListField(row.text) + "\n");
+    }
     return kExitOk;
   }
 
@@ -216,10 +228,12 @@ class Session {
     return *lookup.gid;
   }
 
-  // Group names must stay unique: files and --group name groups by them.
+  // Group names must stay unique, ignoring case, as the window's Groups
+  // dialog keeps them: files and --group name groups by them.
   static void RefuseTakenGroupName(const Dictionary& groups, const std::string& name, int32_t renamed) {
+    const std::u16string folded = client::FoldCase(Utf8ToWide(StoredFormOf(name)));
     for (const GroupInfo& group : groups.Groups())
-      if (group.name == StoredFormOf(name) && group.id != renamed)
+      if (client::FoldCase(Utf8ToWide(group.name)) == folded && group.id != renamed)
         throw CommandError(kExitFailed, "group " + std::to_string(group.id) + " has the name \"" + group.name +
                                             "\" already");
   }

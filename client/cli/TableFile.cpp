@@ -157,6 +157,21 @@ std::string ForSpreadsheet(std::string field) {
   return field;
 }
 
+std::string EscapeListField(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (char c : field) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 void AppendRecord(std::string& out, const std::vector<std::string>& fields, TableFormat format) {
   const char delimiter = format == TableFormat::kTsv ? '\t' : ',';
   const char special[] = {delimiter, '"', '\r', '\n', '\0'};

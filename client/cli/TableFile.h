@@ -61,6 +61,11 @@ TableContent ReadTable(std::string_view bytes, TableFormat format);
 // the spreadsheet shows it as text instead of running it as a formula.
 std::string ForSpreadsheet(std::string field);
 
+// `field` for one line of `glossix list`: a tab, line feed, carriage return
+// and backslash become \t, \n, \r and \\, so that a row stays one line of
+// tab-separated fields and reads back exactly.
+std::string EscapeListField(std::string_view field);
+
 // Appends one record: fields quoted only when they hold the delimiter, a
 // quote or a line break (or start with a byte order mark, or are the only
 // and empty field), quotes doubled; the record ends with CR LF (CSV, as

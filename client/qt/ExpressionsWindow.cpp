@@ -4,16 +4,22 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QUrl>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/proxy/HTTPRIO.h"
+#include "client/qt/KeyAction.h"
 #include "client/qt/TypingLimit.h"
 
 namespace glossix::client::qt {
@@ -25,6 +31,14 @@ constexpr int kLabelTop = 28;
 constexpr int kLabelHeight = 13;
 constexpr int kRowHeight = 24;
 constexpr int kColumnWidths[] = {64, 128, 144, 422};
+constexpr int kPairColumnWidths[] = {64, 128, 283, 283};
+constexpr int kDesignWidth = 870;
+// Every control of the edit area and the button bar stays in view, with a
+// few grid rows.
+constexpr QSize kMinimumSize(kDesignWidth, 320);
+
+// What the window remembers between starts: $XDG_CONFIG_HOME/glossix/window.conf.
+QSettings WindowSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "glossix", "window"); }
 
 // Places a label at its design position; a wider or taller default font gets
 // the room it needs, centred on the same line as the inputs.
@@ -67,11 +81,12 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
 
   BuildEditArea(box);
   BuildButtonBar(panel);
+  layout->addWidget(BuildSearchBar(central));
   BuildGrid();
   layout->addWidget(findChild<QTableView*>("sgExpressions"), 1);
   BuildMenu();
-  statusBar()->setObjectName("StatusBar1");
-  statusBar()->setFixedHeight(19);
+  BuildStatusBar();
+  setMinimumSize(kMinimumSize);
 
   auto* timer = new QTimer(this);
   timer->setObjectName("chgTimer");
@@ -94,8 +109,29 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   controls_.Exit1 = exit1_.get();
   controls_.chgTimer = chgTimer_.get();
   controls_.EditGroups1 = editGroups1_.get();
-  form_ = std::make_unique<TfrmExp>(controls_, *dialogs, std::move(makeService));
+  controls_.edtSearch = edtSearch_.get();
+  controls_.stRows = stRows_.get();
+  controls_.edtEnglish = edtEnglish_.get();
+  // The status bar names the endpoint of the proxy that FormCreate makes.
+  ServiceFactory noted = [this, makeService = std::move(makeService)] {
+    std::shared_ptr<IGlossixService> service = makeService();
+    if (auto* rio = dynamic_cast<THTTPRIO*>(service.get()))
+      address_ = QUrl(QString::fromStdString(rio->URL())).toDisplayString(QUrl::RemoveUserInfo);
+    return service;
+  };
+  form_ = std::make_unique<TfrmExp>(controls_, *dialogs, std::move(noted));
   form_->Run(&TfrmExp::FormCreate);
+  findChild<QLabel*>("stAddress")->setText(address_);
+  BindKeys();
+
+  auto* pairs = findChild<QAction*>("ViewPairs1");
+  connect(pairs, &QAction::toggled, this, [this](bool on) { ShowPairs(on); });
+  connect(findChild<QTableView*>("sgExpressions")->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int section) {
+            form_->SortPairsBy(section + 1);  // grid column 0 is the vertical header
+          });
+  // The view chosen last time; the rows view unless the pairs were.
+  if (WindowSettings().value("view/pairs", false).toBool()) pairs->setChecked(true);
 }
 
 ExpressionsWindow::~ExpressionsWindow() {
@@ -111,6 +147,55 @@ void ExpressionsWindow::showEvent(QShowEvent* event) {
   shown_ = true;
   // Loads once the window is on the screen, so an error box has a window behind it.
   QMetaObject::invokeMethod(this, [this] { form_->Run(&TfrmExp::FormShow); }, Qt::QueuedConnection);
+}
+
+void ExpressionsWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (auto* grid = findChild<QTableView*>("sgExpressions"))
+    grid->setColumnWidth(2, (form_ && form_->PairView() ? kPairColumnWidths : kColumnWidths)[3] +
+                             std::max(0, width() - kDesignWidth));
+}
+
+void ExpressionsWindow::BindKeys() {
+  const std::pair<const char*, QKeySequence> buttonKeys[] = {
+      {"btnAdd", QKeySequence(Qt::CTRL | Qt::Key_N)},    {"btnModify", QKeySequence(Qt::CTRL | Qt::Key_E)},
+      {"btnDelete", QKeySequence(Qt::Key_Delete)},       {"btnFilter", QKeySequence(Qt::CTRL | Qt::Key_L)},
+      {"btnSave", QKeySequence(Qt::CTRL | Qt::Key_S)}};
+  for (const auto& [name, keys] : buttonKeys) {
+    auto* button = findChild<QPushButton*>(name);
+    button->setShortcut(keys);
+    button->setToolTip(button->text() + " (" + keys.toString(QKeySequence::NativeText) + ")");
+  }
+  auto bind = [this](QKeySequence keys, void (TfrmExp::*handler)()) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, handler] { form_->Run(handler); });
+  };
+  bind(QKeySequence(Qt::Key_Return), &TfrmExp::EnterKey);
+  bind(QKeySequence(Qt::Key_Enter), &TfrmExp::EnterKey);
+  bind(QKeySequence(Qt::Key_Escape), &TfrmExp::EscapeKey);
+
+  QLineEdit* search = findChild<QLineEdit*>("edtSearch");
+  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  connect(find, &QShortcut::activated, search, [search] {
+    search->setFocus(Qt::ShortcutFocusReason);
+    search->selectAll();
+  });
+  // Escape in the search field empties it, ahead of the window's Escape.
+  KeyAction::Attach(search, Qt::Key_Escape, [this] { form_->Run(&TfrmExp::edtSearchEscape); });
+}
+
+void ExpressionsWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("StatusBar1");
+  bar->setFixedHeight(19);
+  auto* address = new QLabel(bar);
+  address->setObjectName("stAddress");
+  address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* rows = new QLabel(bar);
+  rows->setObjectName("stRows");
+  bar->addWidget(address, 1);
+  bar->addPermanentWidget(rows);
+  stRows_ = std::make_unique<QtText>(rows);
 }
 
 void ExpressionsWindow::BuildEditArea(QGroupBox* box) {
@@ -142,6 +227,20 @@ void ExpressionsWindow::BuildEditArea(QGroupBox* box) {
   TypingLimit::Attach(expression, 256);
   edtExpression_ = std::make_unique<QtEdit>(expression);
   inside.push_back(edtExpression_.get());
+
+  // The pair view's English text; in that view Id and Language give way to it.
+  auto* englishLabel = new QLabel("English:", box);
+  englishLabel->setObjectName("Label5");
+  PlaceLabel(englishLabel, 268, 44);
+  englishLabel->hide();
+  labels_.push_back(std::make_unique<QtLabel>(englishLabel));
+  inside.push_back(labels_.back().get());
+  auto* english = new QLineEdit(box);
+  english->setObjectName("edtEnglish");
+  english->setGeometry(316, kInputTop, 157, kInputHeight);
+  english->hide();
+  TypingLimit::Attach(english, 256);
+  edtEnglish_ = std::make_unique<QtEdit>(english);
 
   addLabel({"Label1", 480, 32, "Group:"});
   auto* group = new QComboBox(box);
@@ -182,6 +281,24 @@ void ExpressionsWindow::BuildButtonBar(QFrame* panel) {
   for (size_t i = 0; i < buttons_.size(); ++i) *targets[i] = buttons_[i].get();
 }
 
+QWidget* ExpressionsWindow::BuildSearchBar(QWidget* parent) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName("pnlSearch");
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 3, 8, 3);
+  auto* label = new QLabel("Search:", bar);
+  label->setObjectName("lblSearch");
+  auto* search = new QLineEdit(bar);
+  search->setObjectName("edtSearch");
+  search->setPlaceholderText("text in either language, without accents if you like (Ctrl+F)");
+  search->setClearButtonEnabled(true);
+  label->setBuddy(search);
+  row->addWidget(label);
+  row->addWidget(search, 1);
+  edtSearch_ = std::make_unique<QtEdit>(search);
+  return bar;
+}
+
 void ExpressionsWindow::BuildGrid() {
   // Grid column 0 is the vertical header (fixed), columns 1-3 are the table's.
   auto* table = new QTableView(centralWidget());
@@ -195,6 +312,7 @@ void ExpressionsWindow::BuildGrid() {
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   table->setCornerButtonEnabled(false);
+  table->setTabKeyNavigation(false);  // Tab moves on to the next control
   QHeaderView* rows = table->verticalHeader();
   rows->setSectionResizeMode(QHeaderView::Fixed);
   rows->setDefaultSectionSize(kRowHeight);
@@ -212,14 +330,37 @@ void ExpressionsWindow::BuildGrid() {
 void ExpressionsWindow::BuildMenu() {
   QMenuBar* menu = menuBar();
   menu->setObjectName("mMenu");
-  QMenu* file = menu->addMenu("File");
-  QAction* exit = file->addAction("Exit");
+  QMenu* file = menu->addMenu("&File");
+  QAction* exit = file->addAction("E&xit");
   exit->setObjectName("Exit1");
   exit1_ = std::make_unique<QtMenuItem>(exit);
-  QMenu* edit = menu->addMenu("Edit");
-  QAction* editGroups = edit->addAction("Edit Groups");
+  QMenu* edit = menu->addMenu("&Edit");
+  QAction* editGroups = edit->addAction("Edit &Groups");
   editGroups->setObjectName("EditGroups1");
   editGroups1_ = std::make_unique<QtMenuItem>(editGroups);
+  QMenu* view = menu->addMenu("&View");
+  QAction* pairs = view->addAction("&Pairs");
+  pairs->setObjectName("ViewPairs1");
+  pairs->setCheckable(true);
+}
+
+void ExpressionsWindow::ShowPairs(bool on) {
+  // The edit area: Hungarian and English side by side, or the designed row.
+  for (const char* name : {"Label4", "edtId", "Label3", "cbxLanguage"}) findChild<QWidget*>(name)->setVisible(!on);
+  for (const char* name : {"Label5", "edtEnglish"}) findChild<QWidget*>(name)->setVisible(on);
+  auto* expressionLabel = findChild<QLabel*>("Label2");
+  expressionLabel->setText(on ? "Hungarian:" : "Expression:");
+  PlaceLabel(expressionLabel, on ? 12 : 92, 54);
+  findChild<QWidget*>("edtExpression")->setGeometry(on ? 72 : 156, kInputTop, on ? 190 : 317, kInputHeight);
+  setTabOrder(findChild<QWidget*>(on ? "edtExpression" : "edtSearch"), findChild<QWidget*>("edtEnglish"));
+
+  auto* grid = findChild<QTableView*>("sgExpressions");
+  grid->horizontalHeader()->setSectionsClickable(on);
+  const int* widths = on ? kPairColumnWidths : kColumnWidths;
+  for (int col = 1; col < 3; ++col) grid->setColumnWidth(col - 1, widths[col]);
+  grid->setColumnWidth(2, widths[3] + std::max(0, width() - kDesignWidth));
+  form_->Run(on ? &TfrmExp::ShowPairsView : &TfrmExp::ShowRowsView);
+  WindowSettings().setValue("view/pairs", on);
 }
 
 void ExpressionsWindow::SetTabOrder() {
@@ -227,6 +368,10 @@ void ExpressionsWindow::SetTabOrder() {
                          "btnFilter", "btnClearFilter", "btnModify",   "btnSave", "btnCancel", "sgExpressions"};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     setTabOrder(findChild<QWidget*>(order[i]), findChild<QWidget*>(order[i + 1]));
+  // The search field comes after the designed order; the English field (pair
+  // view only) after it until the pair view moves it beside the Hungarian.
+  setTabOrder(findChild<QWidget*>("sgExpressions"), findChild<QWidget*>("edtSearch"));
+  setTabOrder(findChild<QWidget*>("edtSearch"), findChild<QWidget*>("edtEnglish"));
 }
 
 }  // namespace glossix::client::qt

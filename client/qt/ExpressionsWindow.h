@@ -30,25 +30,39 @@ class ExpressionsWindow : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The expression column takes what the window gains beyond its designed width.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildEditArea(QGroupBox* box);
   void BuildButtonBar(QFrame* panel);
   void BuildGrid();
+  // The "Search" field above the grid; Ctrl+F focuses it, Escape empties it.
+  QWidget* BuildSearchBar(QWidget* parent);
   void BuildMenu();
+  // "View" > "Pairs": switches the grid's view, with its column widths and
+  // clickable headings, and remembers the choice for the next start.
+  void ShowPairs(bool on);
   void SetTabOrder();
+  // Shortcuts of the buttons, Enter and Escape for Save and Cancel, Ctrl+F
+  // and Escape for the search field.
+  void BindKeys();
+  // The status bar: the service's address and the number of rows shown.
+  void BuildStatusBar();
   QPushButton* AddButton(QFrame* panel, const char* name, int left, const char* caption);
 
   std::unique_ptr<QtDialogs> ownDialogs_;
   std::vector<std::unique_ptr<IControl>> labels_;
   std::vector<std::unique_ptr<IButton>> buttons_;
-  std::unique_ptr<QtEdit> edtId_, edtExpression_;
+  std::unique_ptr<QtEdit> edtId_, edtExpression_, edtSearch_, edtEnglish_;
   std::unique_ptr<QtDropDownList> cbxGroup_, cbxLanguage_;
   std::unique_ptr<QtStringGrid> sgExpressions_;
   std::unique_ptr<QtMenuItem> exit1_, editGroups1_;
   std::unique_ptr<QtTimer> chgTimer_;
   std::unique_ptr<QtGroupBox> gbExpEdit_;
   std::unique_ptr<QtWindow> window_;
+  std::unique_ptr<QtText> stRows_;
+  QString address_;  // the proxy's endpoint, without user information
   TfrmExpControls controls_;
   std::unique_ptr<TfrmExp> form_;
   bool shown_ = false;

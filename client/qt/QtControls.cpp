@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <algorithm>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 
@@ -130,6 +131,22 @@ void QtStringGrid::ShowRows(std::shared_ptr<const IGridRows> rows) {
   model_->ShowRows(std::move(rows));
   SelectRow(0);
 }
+
+void QtStringGrid::SetRow(int row) {
+  const int dataRows = model_->rowCount();
+  if (dataRows > 0) SelectRow(std::clamp(row - 1, 0, dataRows - 1));
+}
+
+void QtStringGrid::ShowRowsAt(std::shared_ptr<const IGridRows> rows, int row) {
+  QScrollBar* bar = table_->verticalScrollBar();
+  const int top = bar->value();
+  model_->ShowRows(std::move(rows));
+  SetRow(row);
+  bar->setValue(top);
+  table_->scrollTo(table_->currentIndex(), QAbstractItemView::EnsureVisible);
+}
+
+void QtText::SetText(std::u16string_view text) { label_->setText(ToQString(text)); }
 
 void QtStringGrid::SelectRow(int dataRow) {
   table_->selectionModel()->setCurrentIndex(model_->index(dataRow, 0),

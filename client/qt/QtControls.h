@@ -24,6 +24,9 @@ class QtControlOf : public Kind {
   explicit QtControlOf(QWidget* widget) : widget_(widget) {}
   void SetEnabled(bool enabled) override { widget_->setEnabled(enabled); }
   bool Enabled() const override { return !widget_->testAttribute(Qt::WA_ForceDisabled); }
+  void SetFocus() override {
+    if (widget_->focusPolicy() != Qt::NoFocus) widget_->setFocus(Qt::OtherFocusReason);
+  }
 
  private:
   QWidget* widget_;
@@ -77,7 +80,11 @@ class QtStringGrid : public IStringGrid {
   std::u16string Cell(int col, int row) const override;
   void SetCell(int col, int row, std::u16string_view text) override;
   int Row() const override;
+  void SetRow(int row) override;
   void ShowRows(std::shared_ptr<const IGridRows> rows) override;
+  // Keeps the vertical scroll position, then scrolls only when the selected
+  // row would be out of view.
+  void ShowRowsAt(std::shared_ptr<const IGridRows> rows, int row) override;
 
  private:
   class CornerPainter;
@@ -118,6 +125,16 @@ class QtTimer : public ITimer {
  private:
   QTimer* timer_;
   Callback onTimer_;
+};
+
+// A QLabel as a text the program sets (the status bar's fields).
+class QtText : public IText {
+ public:
+  explicit QtText(QLabel* label) : label_(label) {}
+  void SetText(std::u16string_view text) override;
+
+ private:
+  QLabel* label_;
 };
 
 class QtGroupBox : public IGroupBox {

@@ -21,4 +21,9 @@ void IStringGrid::ShowRows(std::shared_ptr<const IGridRows> rows) {
   }
 }
 
+void IStringGrid::ShowRowsAt(std::shared_ptr<const IGridRows> rows, int row) {
+  ShowRows(std::move(rows));
+  SetRow(row);
+}
+
 }  // namespace glossix::client

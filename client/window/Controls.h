@@ -18,6 +18,9 @@ class IControl {
   virtual ~IControl() = default;
   virtual void SetEnabled(bool enabled) = 0;
   virtual bool Enabled() const = 0;
+  // Gives the control the keyboard focus; a control that cannot take it
+  // (a label) ignores this.
+  virtual void SetFocus() {}
 };
 
 // Single-line edit. Reports every change of its text, also one the program
@@ -73,12 +76,27 @@ class IStringGrid {
   virtual void SetCell(int col, int row, std::u16string_view text) = 0;
   // The selected data row (1 or more while the grid has data rows).
   virtual int Row() const = 0;
+  // Selects data row `row`; a row beyond the last selects the last.
+  virtual void SetRow(int row) = 0;
   // Shows `rows` as the data rows, in one step: one data row per row of the
   // list, one empty data row for an empty list, and data row 1 selected; the
   // heading row stays. The grid keeps `rows` for as long as it shows rows of
   // it. This default fills the cells one by one through SetRowCount and
   // SetCell; a grid that reads the list on demand does better.
   virtual void ShowRows(std::shared_ptr<const IGridRows> rows);
+  // ShowRows, then data row `row` selected (as SetRow) with the rows in view
+  // kept where they were as far as the new list and the selection allow, so
+  // that a reload does not move the user's place. This default scrolls as
+  // ShowRows and SetRow do.
+  virtual void ShowRowsAt(std::shared_ptr<const IGridRows> rows, int row);
+};
+
+// A line of text that the program shows and the user does not edit (a
+// field of the status bar).
+class IText {
+ public:
+  virtual ~IText() = default;
+  virtual void SetText(std::u16string_view text) = 0;
 };
 
 class IButton : public IControl {
@@ -135,6 +153,10 @@ struct TfrmExpControls {
   IMenuItem* Exit1 = nullptr;
   ITimer* chgTimer = nullptr;
   IMenuItem* EditGroups1 = nullptr;  // "Edit" > "Edit Groups"; may be left out
+  IEdit* edtSearch = nullptr;        // "Search" above the grid; may be left out
+  IText* stRows = nullptr;           // status bar: the number of rows shown; may be left out
+  IEdit* edtEnglish = nullptr;       // a pair's English text (pair view; edtExpression holds
+                                     // the Hungarian); without it the pair view only shows
 };
 
 }  // namespace glossix::client

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/text/ExpressionText.h"
+#include "client/text/TextFold.h"
 #include "client/window/ErrorDisplay.h"
 #include "client/window/FieldText.h"
 
@@ -41,7 +42,7 @@ void TfrmGroups::lvGroupsChange() {
 
 void TfrmGroups::btnAddClick() {
   std::optional<std::u16string> name = NameToSend();
-  if (!name) return;
+  if (!name || NameTaken(*name, std::nullopt)) return;
   AfterSave(service_.addGroup(*name));
 }
 
@@ -52,7 +53,7 @@ void TfrmGroups::btnRenameClick() {
     return;
   }
   std::optional<std::u16string> name = NameToSend();
-  if (!name) return;
+  if (!name || NameTaken(*name, group->id)) return;
   AfterSave(service_.modifyGroup(group->id, *name));
 }
 
@@ -98,6 +99,18 @@ std::optional<std::u16string> TfrmGroups::NameToSend() {
     return std::nullopt;
   }
   return ExpressionTextToWire(name);
+}
+
+bool TfrmGroups::NameTaken(const std::u16string& wireName, std::optional<int32_t> renamed) {
+  const std::u16string folded = FoldCase(WireTextToDisplay(wireName));
+  for (const TGroupPtr& group : FGroups) {
+    if (group->id == renamed) continue;
+    const std::u16string name = WireTextToDisplay(group->group);
+    if (FoldCase(name) != folded) continue;
+    dialogs_.ShowMessage(u"Group " + IntToFieldText(group->id) + u" has the name \"" + name + u"\" already.");
+    return true;
+  }
+  return false;
 }
 
 void TfrmGroups::AfterSave(const TGroupPtr& saved) {

@@ -45,8 +45,8 @@ class TfrmGroups {
   // Event handlers. Each raises the errors of the service calls it makes.
   void FormShow();        // lists the groups, none selected
   void lvGroupsChange();  // the user's selection: its name into the name field
-  void btnAddClick();     // addGroup with the trimmed name
-  void btnRenameClick();  // modifyGroup of the selected group with the trimmed name
+  void btnAddClick();     // addGroup with the trimmed name, unless another group has it
+  void btnRenameClick();  // modifyGroup of the selected group with the trimmed name, likewise
   void btnCloseClick();
   // Enter in the list or the name field: renames while a group is selected,
   // adds otherwise.
@@ -68,6 +68,10 @@ class TfrmGroups {
   // The name field's text, trimmed, as wire text; none (after a message) when
   // nothing is left of it.
   std::optional<std::u16string> NameToSend();
+  // Group names stay unique, ignoring case, because files and glossix name
+  // groups by them: true (after a message) when a group other than `renamed`
+  // has the name already, as far as the list shows.
+  bool NameTaken(const std::u16string& wireName, std::optional<int32_t> renamed);
   // What follows an addGroup or modifyGroup answer.
   void AfterSave(const TGroupPtr& saved);
 

@@ -1,8 +1,10 @@
 #include "client/window/uDictClient.h"
 
 #include <algorithm>
+#include <map>
 
 #include "client/text/ExpressionText.h"
+#include "client/text/TextFold.h"
 #include "client/window/ErrorDisplay.h"
 #include "client/window/ExpressionRows.h"
 #include "client/window/FieldText.h"
@@ -13,6 +15,7 @@ namespace glossix::client {
 namespace {
 
 constexpr const char16_t* kHeadings[] = {u"id", u"gid", u"lang", u"expression"};
+constexpr const char16_t* kPairHeadings[] = {u"id", u"group", u"Hungarian", u"English"};
 
 // Absent elements would take no grid row and break the row-to-record match.
 template <typename T>
@@ -51,6 +54,7 @@ TfrmExp::TfrmExp(const TfrmExpControls& controls, IDialogs& dialogs, ServiceFact
   c_.Exit1->SetOnClick(bind(&TfrmExp::Exit1Click));
   if (c_.EditGroups1) c_.EditGroups1->SetOnClick(bind(&TfrmExp::EditGroups1Click));
   c_.chgTimer->SetOnTimer(bind(&TfrmExp::chgTimerTimer));
+  if (c_.edtSearch) c_.edtSearch->SetOnChange(bind(&TfrmExp::edtSearchChange));
 }
 
 void TfrmExp::Run(void (TfrmExp::*handler)()) {
@@ -89,7 +93,7 @@ void TfrmExp::FormShow() {
   c_.cbxGroup->Clear();
   c_.cbxGroup->Add(u"");
   c_.sgExpressions->SetRowCount(2);
-  for (int col = 0; col < 4; ++col) c_.sgExpressions->SetCell(col, 0, kHeadings[col]);
+  for (int col = 0; col < 4; ++col) c_.sgExpressions->SetCell(col, 0, (FPairView ? kPairHeadings : kHeadings)[col]);
   for (const auto& group : FGroups) c_.cbxGroup->Add(WireTextToDisplay(group->group));
   LoadExpressions(-1, "");
   SetMode(emBrowse);
@@ -123,9 +127,23 @@ void TfrmExp::chgTimerTimer() {
   }
 }
 
-void TfrmExp::btnAddClick() { SetMode(emAdd); }
+void TfrmExp::btnAddClick() {
+  SetMode(emAdd);
+  c_.edtExpression->SetFocus();
+}
 
 void TfrmExp::btnModifyClick() {
+  if (FPairView) {
+    const ExpressionPair* pair = SelectedPair();
+    if (!pair || !c_.edtEnglish) return;
+    SetMode(emModify);
+    c_.edtId->SetText(IntToFieldText(pair->id));
+    c_.cbxGroup->SetItemIndex(FindGroupIndex(pair->gid) + 1);
+    c_.edtExpression->SetText(pair->hu ? WireTextToDisplay(pair->hu->value) : u"");
+    c_.edtEnglish->SetText(pair->en ? WireTextToDisplay(pair->en->value) : u"");
+    c_.edtExpression->SetFocus();
+    return;
+  }
   TExpressionPtr expr = SelectedExpression();
   if (!expr) return;  // no record behind the selected row: nothing to open
   SetMode(emModify);
@@ -134,16 +152,33 @@ void TfrmExp::btnModifyClick() {
   c_.cbxGroup->SetItemIndex(FindGroupIndex(expr->gid) + 1);
   c_.cbxLanguage->SetItemIndex(c_.cbxLanguage->IndexOf(TrimText(expr->lang)));
   c_.edtExpression->SetText(WireTextToDisplay(expr->value));
+  c_.edtExpression->SetFocus();
 }
 
 void TfrmExp::btnSaveClick() {
+  if (FPairView && c_.edtEnglish) {
+    SavePair();
+    return;
+  }
   std::u16string text = ExpressionTextToWire(c_.edtExpression->Text());
   TGroupPtr group = SelectedGroup();
   if (!group) {
     dialogs_.ShowMessage(u"Select a group.");
     return;
   }
+  // Rows without a language or a text cannot be listed, exported or mended
+  // by language; the key of a modified row is the stored one, so only a new
+  // row needs a language chosen.
+  if (FMode == emAdd && TrimText(c_.cbxLanguage->Text()).empty()) {
+    dialogs_.ShowMessage(u"Choose a language.");
+    return;
+  }
+  if (TrimText(c_.edtExpression->Text()).empty()) {
+    dialogs_.ShowMessage(u"Type an expression.");
+    return;
+  }
   int32_t id = FieldTextToInt(c_.edtId->Text()).value_or(-1);
+  const int row = c_.sgExpressions->Row();
   TExpressionPtr saved;
   if (FMode == emAdd) {
     std::string lang = WideToAnsi(c_.cbxLanguage->Text());
@@ -157,7 +192,7 @@ void TfrmExp::btnSaveClick() {
     return;
   }
   dialogs_.ShowMessage(u"Saved (id:" + IntToFieldText(saved->id) + u", lang:" + saved->lang + u")");
-  LoadExpressions(-1, "");
+  LoadExpressionsAt(-1, "", {saved->id, TrimText(saved->lang), row});
   SetMode(emBrowse);
 }
 
@@ -167,9 +202,10 @@ void TfrmExp::btnDeleteClick() {
   TExpressionPtr expr = SelectedExpression();
   if (!expr) return;  // no record behind the selected row: nothing to delete
   if (!dialogs_.Confirm(u"Are you soure?")) return;
+  const int row = c_.sgExpressions->Row();
   if (!Service().deleteWord(expr->id, WideToAnsi(TrimText(expr->lang)))) return;
   dialogs_.ShowMessage(u"Row deleted.");
-  LoadExpressions(-1, "");
+  LoadExpressionsAt(-1, "", {std::nullopt, u"", row});  // the row after the deleted one takes its place
   UpdateButtons();
 }
 
@@ -194,6 +230,121 @@ void TfrmExp::EditGroups1Click() {
   if (dialogs_.EditGroups(Service())) ReloadGroups();
 }
 
+void TfrmExp::edtSearchChange() {
+  ShowMatches();
+  UpdateButtons();
+}
+
+void TfrmExp::edtSearchEscape() {
+  if (c_.edtSearch) c_.edtSearch->SetText(u"");
+}
+
+void TfrmExp::EnterKey() {
+  if ((FMode == emAdd || FMode == emModify) && c_.btnSave->Enabled()) btnSaveClick();
+}
+
+void TfrmExp::SavePair() {
+  TGroupPtr group = SelectedGroup();
+  if (!group) {
+    dialogs_.ShowMessage(u"Select a group.");
+    return;
+  }
+  const std::u16string hu = c_.edtExpression->Text(), en = c_.edtEnglish->Text();
+  const int row = c_.sgExpressions->Row();
+  if (FMode == emAdd) {
+    if (TrimText(hu).empty() || TrimText(en).empty()) {
+      dialogs_.ShowMessage(u"Type the Hungarian and the English text.");
+      return;
+    }
+    const int32_t id = FieldTextToInt(c_.edtId->Text()).value_or(-1);
+    TExpressionPtr first = Service().addExpression(id, "HU", group->id, ExpressionTextToWire(hu));
+    if (!first) {
+      dialogs_.ShowMessage(u"Expression not saved!");
+      return;
+    }
+    std::u16string message = u"Saved (id:" + IntToFieldText(first->id) + u", lang:HU";
+    try {
+      TExpressionPtr second = Service().addExpression(first->id, "EN", group->id, ExpressionTextToWire(en));
+      message += second ? u", EN)" : u"), but not the English row.";
+    } catch (const std::exception& e) {
+      message += u"), but not the English row: " + ErrorDisplayText(e).value_or(u"");
+    }
+    dialogs_.ShowMessage(message);
+    LoadExpressionsAt(-1, "", {first->id, u"", row});
+    SetMode(emBrowse);
+    return;
+  }
+  const std::optional<int32_t> id = FieldTextToInt(c_.edtId->Text());
+  MakePairs();
+  const ExpressionPair* pair = nullptr;
+  for (const ExpressionPair& p : *FPairs)
+    if (id && p.id == *id) pair = &p;
+  if (!pair) return;
+  struct Half {
+    const char* lang;
+    const std::u16string& text;
+    TExpressionPtr stored;
+  };
+  const Half halves[] = {{"HU", hu, pair->hu}, {"EN", en, pair->en}};
+  // A stored row keeps a text; a language without a row gets one when typed.
+  for (const Half& half : halves)
+    if (half.stored && TrimText(half.text).empty()) {
+      dialogs_.ShowMessage(u"Type an expression.");
+      return;
+    }
+  const int32_t pairId = pair->id;
+  std::u16string langs;
+  for (const Half& half : halves) {
+    if (!half.stored && TrimText(half.text).empty()) continue;
+    const std::u16string wire = ExpressionTextToWire(half.text);
+    TExpressionPtr saved = half.stored
+                               ? Service().modifyExpression(pairId, WideToAnsi(TrimText(half.stored->lang)), group->id, wire)
+                               : Service().addExpression(pairId, half.lang, group->id, wire);
+    if (!saved) {
+      dialogs_.ShowMessage(u"Expression not saved!");
+      return;
+    }
+    langs += (langs.empty() ? u"" : u", ") + AnsiToWide(half.lang);
+  }
+  dialogs_.ShowMessage(u"Saved (id:" + IntToFieldText(pairId) + u", lang:" + langs + u")");
+  LoadExpressionsAt(-1, "", {pairId, u"", row});
+  SetMode(emBrowse);
+}
+
+const ExpressionPair* TfrmExp::SelectedPair() const {
+  const int index = c_.sgExpressions->Row() - 1;
+  if (!FPairView || !FPairs || index < 0 || index >= static_cast<int>(FShownPairs.size())) return nullptr;
+  return &(*FPairs)[FShownPairs[static_cast<size_t>(index)]];
+}
+
+void TfrmExp::ShowPairsView() {
+  if (FMode != emBrowse) SetMode(emBrowse);
+  FPairView = true;
+  ShowHeadings();
+  ShowMatches();
+  UpdateButtons();
+}
+
+void TfrmExp::ShowRowsView() {
+  if (FMode != emBrowse) SetMode(emBrowse);
+  FPairView = false;
+  ShowHeadings();
+  ShowMatches();
+  UpdateButtons();
+}
+
+void TfrmExp::SortPairsBy(int column) {
+  if (column < 0 || column > 3) return;
+  FSortAscending = column == FSortColumn ? !FSortAscending : true;
+  FSortColumn = column;
+  FPairsMade = false;
+  if (FPairView) ShowMatches();
+}
+
+void TfrmExp::EscapeKey() {
+  if ((FMode == emAdd || FMode == emModify) && c_.btnCancel->Enabled()) btnCancelClick();
+}
+
 // ---- State ----
 
 void TfrmExp::SetMode(TEditMode mode) {
@@ -213,9 +364,11 @@ void TfrmExp::UpdateButtons() {
   const bool editing = FMode == emAdd || FMode == emModify;
   c_.btnSave->SetEnabled(editing && !FFiltering);
   c_.btnCancel->SetEnabled(c_.btnSave->Enabled());
-  c_.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering);
-  c_.btnModify->SetEnabled(FMode == emBrowse && !FExpressions.empty() && !FFiltering);
-  c_.btnDelete->SetEnabled(c_.btnModify->Enabled() && !FFiltering);
+  const bool pairsEditable = c_.edtEnglish != nullptr;
+  c_.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering && (!FPairView || pairsEditable));
+  c_.btnModify->SetEnabled(FMode == emBrowse && !FFiltering &&
+                           (FPairView ? pairsEditable && !FShownPairs.empty() : !FShown.empty()));
+  c_.btnDelete->SetEnabled(c_.btnModify->Enabled() && !FFiltering && !FPairView);
   c_.btnFilter->SetEnabled(!editing && !FFiltering);
   c_.btnClearFilter->SetEnabled(!editing && FFiltering);
 }
@@ -227,6 +380,7 @@ void TfrmExp::UpdateEditControls() {
     c_.edtId->SetEnabled(FMode == emAdd);
     c_.cbxLanguage->SetEnabled(c_.edtId->Enabled());
   }
+  if (c_.edtEnglish) c_.edtEnglish->SetEnabled(FPairView && (FMode == emAdd || FMode == emModify));
 }
 
 void TfrmExp::ClearEditFields() {
@@ -234,11 +388,20 @@ void TfrmExp::ClearEditFields() {
   c_.edtExpression->SetText(u"");
   c_.cbxGroup->SetItemIndex(0);
   c_.cbxLanguage->SetItemIndex(0);
+  if (c_.edtEnglish) c_.edtEnglish->SetText(u"");
 }
 
 // ---- List ----
 
-void TfrmExp::FreeExpressions() { FExpressions.clear(); }
+void TfrmExp::FreeExpressions() {
+  FExpressions.clear();
+  FPairs.reset();
+  FPairsMade = false;
+  FShownPairs.clear();
+  FShownPairs.clear();
+  FFolded.clear();
+  FShown.clear();
+}
 
 void TfrmExp::LoadExpressions(int32_t gid, const std::string& lang) {
   FreeExpressions();
@@ -246,8 +409,106 @@ void TfrmExp::LoadExpressions(int32_t gid, const std::string& lang) {
   FillGrid();
 }
 
+void TfrmExp::LoadExpressionsAt(int32_t gid, const std::string& lang, const Place& place) {
+  FreeExpressions();
+  FExpressions = WithoutAbsent(Service().getWordsByGroupId(gid, lang));
+  FoldTexts();
+  ShowMatches(place);
+}
+
+void TfrmExp::FillGrid() {
+  FoldTexts();
+  ShowMatches();
+}
+
+// Folding here, once per list, keeps a keystroke in the search to one pass of
+// substring look-ups over the held rows.
+void TfrmExp::FoldTexts() {
+  FPairs.reset();
+  FPairsMade = false;
+  FShownPairs.clear();
+  FFolded.clear();
+  FFolded.reserve(FExpressions.size());
+  for (const TExpressionPtr& e : FExpressions) FFolded.push_back(FoldForSearch(WireTextToDisplay(e->value)));
+}
+
+void TfrmExp::ShowHeadings() {
+  if (c_.sgExpressions->Cell(0, 0).empty()) return;  // no list shown yet: FormShow writes them
+  for (int col = 0; col < 4; ++col) c_.sgExpressions->SetCell(col, 0, (FPairView ? kPairHeadings : kHeadings)[col]);
+}
+
+void TfrmExp::MakePairs() {
+  if (FPairsMade) return;
+  // A new vector: a grid may still show the old one.
+  FPairs = std::make_shared<std::vector<ExpressionPair>>(PairsOf(FExpressions, FFolded));
+  std::map<int32_t, std::u16string> names;
+  for (const TGroupPtr& group : FGroups) names.emplace(group->id, WireTextToDisplay(group->group));
+  SortPairs(*FPairs, FSortColumn, FSortAscending, names);
+  FPairsMade = true;
+}
+
 // The grid reads the records themselves; it keeps them for as long as it shows them.
-void TfrmExp::FillGrid() { c_.sgExpressions->ShowRows(std::make_shared<ExpressionRows>(FExpressions)); }
+void TfrmExp::ShowMatches(const std::optional<Place>& place) {
+  const SearchText search(c_.edtSearch ? c_.edtSearch->Text() : std::u16string());
+  if (FPairView) {
+    // A pair matches when either of its texts does; the sorted order stays.
+    MakePairs();
+    const std::vector<ExpressionPair>& pairs = *FPairs;
+    std::vector<uint32_t> shown;
+    shown.reserve(search.Empty() ? pairs.size() : 0);
+    for (size_t i = 0; i < pairs.size(); ++i)
+      if (search.Empty() || search.FoundIn(pairs[i].huFolded) || search.FoundIn(pairs[i].enFolded))
+        shown.push_back(static_cast<uint32_t>(i));
+    const size_t count = shown.size();
+    std::map<int32_t, std::u16string> names;
+    for (const TGroupPtr& group : FGroups) names.emplace(group->id, WireTextToDisplay(group->group));
+    FShown.clear();
+    FShownPairs = shown;
+    auto rows = std::make_shared<PairRows>(FPairs, std::move(shown), std::move(names));
+    if (!place) {
+      c_.sgExpressions->ShowRows(std::move(rows));
+    } else {
+      int row = std::max(place->row, 1);
+      for (size_t i = 0; place->id && i < FShownPairs.size(); ++i)
+        if (pairs[FShownPairs[i]].id == *place->id) {
+          row = static_cast<int>(i) + 1;
+          break;
+        }
+      c_.sgExpressions->ShowRowsAt(std::move(rows), row);
+    }
+    if (c_.stRows) {
+      const std::u16string noun = count == 1 && search.Empty() ? u" pair" : u" pairs";
+      c_.stRows->SetText(IntToFieldText(static_cast<int32_t>(count)) +
+                         (search.Empty() ? u"" : u" of " + IntToFieldText(static_cast<int32_t>(pairs.size()))) + noun);
+    }
+    return;
+  }
+  if (search.Empty() || FFolded.size() != FExpressions.size()) {
+    FShown = FExpressions;
+  } else {
+    FShown.clear();
+    for (size_t i = 0; i < FExpressions.size(); ++i)
+      if (search.FoundIn(FFolded[i])) FShown.push_back(FExpressions[i]);
+  }
+  auto rows = std::make_shared<ExpressionRows>(FShown);
+  if (!place) {
+    c_.sgExpressions->ShowRows(std::move(rows));
+  } else {
+    int row = std::max(place->row, 1);
+    for (size_t i = 0; place->id && i < FShown.size(); ++i)
+      if (FShown[i]->id == *place->id && TrimText(FShown[i]->lang) == place->lang) {
+        row = static_cast<int>(i) + 1;
+        break;
+      }
+    c_.sgExpressions->ShowRowsAt(std::move(rows), row);
+  }
+  if (c_.stRows) {
+    const std::u16string shown = IntToFieldText(static_cast<int32_t>(FShown.size()));
+    const std::u16string noun = FShown.size() == 1 && search.Empty() ? u" row" : u" rows";
+    c_.stRows->SetText(search.Empty() ? shown + noun
+                                      : shown + u" of " + IntToFieldText(static_cast<int32_t>(FExpressions.size())) + noun);
+  }
+}
 
 int TfrmExp::FindGroupIndex(int32_t gid) const {
   for (size_t i = 0; i < FGroups.size(); ++i)
@@ -270,8 +531,8 @@ void TfrmExp::ReloadGroups() {
 
 TExpressionPtr TfrmExp::SelectedExpression() const {
   const int index = c_.sgExpressions->Row() - 1;
-  if (index < 0 || index >= static_cast<int>(FExpressions.size())) return nullptr;
-  return FExpressions[index];
+  if (index < 0 || index >= static_cast<int>(FShown.size())) return nullptr;
+  return FShown[index];
 }
 
 TGroupPtr TfrmExp::SelectedGroup() const {

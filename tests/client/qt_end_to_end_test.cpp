@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "client/proxy/HTTPRIO.h"
 #include "client/qt/ExpressionsWindow.h"
@@ -152,13 +153,15 @@ TEST_F(QtEndToEndTest, UserAddsFindsModifiesFiltersAndDeletesAHungarianExpressio
 
   // Delete: confirmed, the row is gone.
   SelectRowOf(id);
+  const int deletedAt = RowOf(id);
   Click("btnDelete");
   ASSERT_EQ(answerer_.seen.size(), 4u) << answerer_.Texts().join("\n").toStdString();
   EXPECT_EQ(answerer_.seen[2].caption, "Confirm");
   EXPECT_EQ(answerer_.seen[2].text, "Are you soure?");
   EXPECT_EQ(answerer_.seen[3].text, "Row deleted.");
   EXPECT_EQ(RowOf(id), -1);
-  EXPECT_EQ(grid_->currentIndex().row(), 0);
+  EXPECT_EQ(grid_->currentIndex().row(), std::min<int>(deletedAt, Rows().size() - 1))
+      << "the row after the deleted one keeps the place";
 }
 
 }  // namespace

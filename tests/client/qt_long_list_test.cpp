@@ -1,8 +1,8 @@
 // The real window (offscreen) over an in-memory dictionary of 100,000
 // expressions: the grid shows every record, the first and the last row as
 // their records say, with the first row selected; the user scrolls to the
-// last row and opens it, deletes it, and the reloaded list selects its first
-// row again.
+// last row and opens it, deletes it, and the reloaded list selects the row
+// that is last now.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -85,13 +85,13 @@ TEST_F(QtLongListTest, GridShowsEveryRecordWithTheFirstRowSelected) {
   EXPECT_EQ(window_->findChild<QLineEdit*>("edtExpression")->text(), QString::fromStdU16String(DisplayText(kRows - 1)));
   window_->findChild<QPushButton*>("btnCancel")->click();
 
-  // Deleting it reloads the list: one row fewer, the first one selected.
+  // Deleting it reloads the list: one row fewer, the new last one selected.
   QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {},
                     grid_->visualRect(grid_->model()->index(kRows - 1, 1)).center());
   window_->findChild<QPushButton*>("btnDelete")->click();
   ASSERT_EQ(grid_->model()->rowCount(), kRows - 1);
   EXPECT_EQ(Row(kRows - 2), Expected(kRows - 2));
-  ExpectSelectedRow(0);
+  ExpectSelectedRow(kRows - 2);
   EXPECT_EQ(service_->calls.back(), "getWordsByGroupId(-1,)");
 }
 

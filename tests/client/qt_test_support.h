@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -24,6 +25,9 @@ inline QApplication& TestApp() {
   static char name[] = "glossix_qt_test";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // What a window remembers (its view) goes to a folder of the test's own.
+  static QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }

@@ -115,14 +115,20 @@ TEST_F(QtWindowTest, WindowHasTheDesignedLayout) {
   EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_TRUE(grid->showGrid());
 
+  // Captions as shown; the mnemonic marks ("&File") are checked with the keyboard.
+  auto caption = [](QAction* action) { return QString(action->text()).remove('&'); };
   QList<QAction*> menus = w.menuBar()->actions();
-  ASSERT_EQ(menus.size(), 2);
-  EXPECT_EQ(menus[0]->text(), "File");
+  ASSERT_EQ(menus.size(), 3) << "File, Edit and View";
+  EXPECT_EQ(caption(menus[0]), "File");
   ASSERT_EQ(menus[0]->menu()->actions().size(), 1);
-  EXPECT_EQ(menus[0]->menu()->actions()[0]->text(), "Exit");
-  EXPECT_EQ(menus[1]->text(), "Edit");
+  EXPECT_EQ(caption(menus[0]->menu()->actions()[0]), "Exit");
+  EXPECT_EQ(caption(menus[1]), "Edit");
   ASSERT_EQ(menus[1]->menu()->actions().size(), 1);
-  EXPECT_EQ(menus[1]->menu()->actions()[0]->text(), "Edit Groups");
+  EXPECT_EQ(caption(menus[1]->menu()->actions()[0]), "Edit Groups");
+  EXPECT_EQ(caption(menus[2]), "View");
+  ASSERT_EQ(menus[2]->menu()->actions().size(), 1);
+  EXPECT_EQ(caption(menus[2]->menu()->actions()[0]), "Pairs");
+  EXPECT_FALSE(menus[2]->menu()->actions()[0]->isChecked()) << "the rows view first";
   EXPECT_EQ(w.statusBar()->height(), 19);
   EXPECT_TRUE(w.statusBar()->currentMessage().isEmpty());
 

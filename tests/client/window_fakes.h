@@ -24,12 +24,19 @@
 
 namespace glossix::client::test {
 
+// The control that the program gave the focus last (none at first).
+inline const IControl*& FocusOwner() {
+  static const IControl* owner = nullptr;
+  return owner;
+}
+
 // The enabled state of any control kind; controls start enabled.
 template <typename Kind>
 class FakeControlOf : public Kind {
  public:
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
+  void SetFocus() override { FocusOwner() = this; }
 
  private:
   bool enabled_ = true;
@@ -110,6 +117,7 @@ class FakeGrid : public IStringGrid {
   }
   void SetCell(int col, int row, std::u16string_view text) override { cells_[{col, row}] = text; }
   int Row() const override { return row_; }
+  void SetRow(int row) override { row_ = std::clamp(row, 1, std::max(rows_ - 1, 1)); }
   void SelectRow(int row) { row_ = row; }
   std::vector<std::u16string> RowTexts(int row) const {
     return {Cell(0, row), Cell(1, row), Cell(2, row), Cell(3, row)};
@@ -209,6 +217,12 @@ class FakeTimer : public ITimer {
   Callback onTimer_;
 };
 
+class FakeText : public IText {
+ public:
+  void SetText(std::u16string_view text) override { this->text = text; }
+  std::u16string text;
+};
+
 class FakeGroupBox : public IGroupBox {
  public:
   std::vector<IControl*> Controls() const override { return controls; }
@@ -261,6 +275,7 @@ class FakeService : public IGlossixService {
   std::vector<Row> rows;
   std::vector<std::string> calls;
   std::map<std::string, std::string> failing;
+  std::map<std::string, int> failingFrom;  // for `failing`: the first call that fails (from 1; default 1)
   bool saveAnswersNothing = false;
   bool groupSaveAnswersNothing = false;
   int32_t nextId = 100;
@@ -333,9 +348,13 @@ class FakeService : public IGlossixService {
  private:
   void Call(const std::string& call) {
     calls.push_back(call);
-    auto it = failing.find(call.substr(0, call.find('(')));
-    if (it != failing.end()) throw ESOAPHTTPException(it->second);
+    const std::string op = call.substr(0, call.find('('));
+    const int count = ++callCounts_[op];
+    auto it = failing.find(op);
+    if (it != failing.end() && count >= (failingFrom.count(op) ? failingFrom[op] : 1))
+      throw ESOAPHTTPException(it->second);
   }
+  std::map<std::string, int> callCounts_;
   static std::string Args(int32_t id, const std::string& lang, int32_t gid, const std::u16string& text) {
     return std::to_string(id) + "," + lang + "," + std::to_string(gid) + "," + WideToUtf8(text);
   }
@@ -360,12 +379,13 @@ struct FakeWindowHarness {
   FakeWindow window;
   FakeGroupBox gbExpEdit;
   FakeLabel Label1, Label2, Label3, Label4;
-  FakeEdit edtId, edtExpression;
+  FakeEdit edtId, edtExpression, edtSearch, edtEnglish;
   FakeDropDownList cbxGroup, cbxLanguage;
   FakeButton btnAdd, btnModify, btnSave, btnCancel, btnDelete, btnFilter, btnClearFilter;
   FakeGrid sgExpressions;
   FakeMenuItem Exit1, EditGroups1;
   FakeTimer chgTimer;
+  FakeText stRows;
   FakeDialogs dialogs;
   std::shared_ptr<FakeService> service = std::make_shared<FakeService>();
   std::string serviceCreationError;  // non-empty: creating the proxy fails
@@ -378,12 +398,13 @@ struct FakeWindowHarness {
         }) {}
 
   TfrmExpControls Controls() {
+    FocusOwner() = nullptr;
     gbExpEdit.controls = {&Label4, &edtId, &Label2, &edtExpression, &Label1, &cbxGroup, &Label3, &cbxLanguage};
     for (const char16_t* lang : {u"", u"HU", u"EN"}) cbxLanguage.Add(lang);
     btnClearFilter.SetEnabled(false);
     return {&window, &gbExpEdit, &edtId, &edtExpression, &cbxGroup, &cbxLanguage, &btnAdd, &btnModify,
             &btnSave, &btnCancel, &btnDelete, &btnFilter, &btnClearFilter, &sgExpressions, &Exit1, &chgTimer,
-            &EditGroups1};
+            &EditGroups1, &edtSearch, &stRows, &edtEnglish};
   }
 
   // Creating and showing the window, as the program does at start.

@@ -119,6 +119,32 @@ TEST_F(GroupsTest, AnEmptyNameIsRefusedWithAMessageAndNothingIsSent) {
   EXPECT_FALSE(g.form.Changed());
 }
 
+TEST_F(GroupsTest, ANameAnotherGroupHasIgnoringCaseIsRefused) {
+  struct Case {
+    int selected;  // -1: add
+    std::u16string name;
+  };
+  Open();
+  for (const Case& c : {Case{-1, u"ANIMALS"}, Case{-1, u" GYÜMÖLCS "}, Case{0, u"animals"}}) {
+    SCOPED_TRACE(WideToUtf8(c.name));
+    dialogs.shown.clear();
+    g.lvGroups.Pick(c.selected);
+    TypeName(c.name);
+    g.Enter();
+    const std::u16string taken = c.name == u"animals" || c.name == u"ANIMALS"
+                                     ? u"Group 1 has the name \"Animals\" already."
+                                     : u"Group 2 has the name \"Gyümölcs\" already.";
+    EXPECT_EQ(dialogs.shown, (Dialogs{{"info", taken}}));
+  }
+  EXPECT_TRUE(service.calls.empty());
+  // A group may change the case of its own name.
+  g.lvGroups.Pick(1);
+  TypeName(u"ANIMALS");
+  g.btnRename.Click();
+  EXPECT_EQ(service.calls, (Calls{"modifyGroup(1,ANIMALS)", "getGroups()"}));
+  EXPECT_TRUE(g.form.Changed());
+}
+
 TEST_F(GroupsTest, RenameWithoutASelectedGroupAsksForOne) {
   Open();
   TypeName(u"x");

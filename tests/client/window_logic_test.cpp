@@ -257,6 +257,247 @@ TEST_F(WindowTest, ClearFilterEmptiesFieldsAndReloadsEvenWhenNothingWasFetched) 
   EXPECT_EQ(h.GridRows().size(), 5u);
 }
 
+// ---- Search as you type ----
+
+struct SearchCase {
+  const char* name;
+  std::u16string typed;
+  Rows shown;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchTest : public WindowTest, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchTest, NarrowsTheHeldRowsIgnoringCaseAndAccentsWithoutACall) {
+  h.service->rows.push_back({4, 3, "HU", Wire(u"árvíztűrő TŰZ")});
+  Start();
+  h.edtSearch.Type(GetParam().typed);
+  EXPECT_EQ(h.GridRows(), GetParam().shown);
+  EXPECT_TRUE(h.service->calls.empty());
+  EXPECT_TRUE(h.dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchTest,
+    testing::Values(SearchCase{"WithoutAccents", u"arvizturo", {"4|3|HU|árvíztűrő TŰZ"}},
+                    SearchCase{"CapitalsFindSmallLetters", u"tűz", {"4|3|HU|árvíztűrő TŰZ"}},
+                    SearchCase{"AccentsAndCapitalsTyped", u"ŐSZI", {"2|2|HU|őszibarack"}},
+                    SearchCase{"BothLanguages", u"E", {"2|2|EN|peach", "3|3|HU|kenyér"}},
+                    SearchCase{"English", u"PEA", {"2|2|EN|peach"}},
+                    SearchCase{"Inside", u"nye", {"3|3|HU|kenyér"}},
+                    SearchCase{"Nothing", u"macska", {"|||"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, SearchWorksOverTheGroupFilterAndEscapeShowsEveryHeldRowAgain) {
+  Start();
+  h.edtSearch.Type(u"a");
+  EXPECT_EQ(h.GridRows(), (Rows{"1|1|HU|kutya", "2|2|HU|őszibarack", "2|2|EN|peach"}));
+  h.btnFilter.Click();
+  h.cbxLanguage.Pick(1);
+  h.chgTimer.Advance(800);
+  EXPECT_EQ(h.service->calls, (Calls{"getWordsByGroupId(-1,HU)"}));
+  EXPECT_EQ(h.GridRows(), (Rows{"1|1|HU|kutya", "2|2|HU|őszibarack"})) << "the search applies to what the filter fetched";
+  h.edtSearch.Type(u"cs");
+  EXPECT_EQ(h.GridRows(), (Rows{"|||"}));
+  h.form.Run(&TfrmExp::edtSearchEscape);
+  EXPECT_EQ(h.edtSearch.Text(), u"");
+  EXPECT_EQ(h.GridRows(), (Rows{"1|1|HU|kutya", "2|2|HU|őszibarack", "3|3|HU|kenyér"}));
+  EXPECT_EQ(h.service->calls.size(), 1u);
+}
+
+TEST_F(WindowTest, ModifyAndDeleteTakeTheRowThatTheNarrowedGridShows) {
+  Start();
+  h.edtSearch.Type(u"peach");
+  ASSERT_EQ(h.GridRows(), (Rows{"2|2|EN|peach"}));
+  EXPECT_EQ(h.ButtonStates(), "1100110");
+  h.btnModify.Click();
+  EXPECT_EQ(h.edtExpression.Text(), u"peach");
+  h.btnCancel.Click();
+  h.btnDelete.Click();
+  EXPECT_EQ(h.service->calls, (Calls{"deleteWord(2,EN)", "getWordsByGroupId(-1,)"}));
+  EXPECT_EQ(h.GridRows(), (Rows{"|||"})) << "the reloaded list is searched too";
+  EXPECT_EQ(h.ButtonStates(), "1000010") << "no row to modify or delete";
+}
+
+// ---- Keyboard and place ----
+
+TEST_F(WindowTest, EnterSavesAndEscapeCancelsOnlyWhileAddingOrModifying) {
+  Start();
+  h.form.Run(&TfrmExp::EnterKey);
+  h.form.Run(&TfrmExp::EscapeKey);
+  EXPECT_EQ(h.form.Mode(), emBrowse);
+
+  h.btnAdd.Click();
+  EXPECT_EQ(FocusOwner(), &h.edtExpression) << "typing starts in the expression field";
+  h.edtExpression.Type(u"alma");
+  h.cbxGroup.Pick(3);
+  h.cbxLanguage.Pick(1);
+  h.form.Run(&TfrmExp::EnterKey);
+  EXPECT_EQ(h.service->calls, (Calls{"addExpression(-1,HU,3,alma)", "getWordsByGroupId(-1,)"}));
+  EXPECT_EQ(h.form.Mode(), emBrowse);
+
+  FocusOwner() = nullptr;
+  h.btnModify.Click();
+  EXPECT_EQ(FocusOwner(), &h.edtExpression);
+  h.form.Run(&TfrmExp::EscapeKey);
+  EXPECT_EQ(h.form.Mode(), emBrowse);
+  EXPECT_EQ(h.edtExpression.Text(), u"");
+
+  h.btnFilter.Click();
+  h.service->calls.clear();
+  h.form.Run(&TfrmExp::EnterKey);
+  h.form.Run(&TfrmExp::EscapeKey);
+  EXPECT_TRUE(h.form.Filtering()) << "Escape is no Clear filter";
+  EXPECT_TRUE(h.service->calls.empty());
+}
+
+TEST_F(WindowTest, AfterASaveTheSavedRowIsSelected) {
+  Start();
+  h.sgExpressions.SelectRow(3);
+  h.btnModify.Click();
+  h.edtExpression.Type(u" (fa)");
+  h.btnSave.Click();
+  EXPECT_EQ(h.sgExpressions.Row(), 3);
+  EXPECT_EQ(h.GridRows()[2], "2|2|HU|őszibarack (fa)");
+
+  h.btnAdd.Click();
+  h.edtExpression.Type(u"alma");
+  h.cbxGroup.Pick(3);
+  h.cbxLanguage.Pick(2);
+  h.btnSave.Click();
+  EXPECT_EQ(h.sgExpressions.Row(), 6) << "the new row, last in the list";
+  EXPECT_EQ(h.GridRows()[5], "100|3|EN|alma");
+}
+
+TEST_F(WindowTest, AfterADeleteTheRowAfterItIsSelected) {
+  Start();
+  h.sgExpressions.SelectRow(2);
+  h.btnDelete.Click();
+  EXPECT_EQ(h.sgExpressions.Row(), 2);
+  EXPECT_EQ(h.GridRows()[1], "2|2|HU|őszibarack");
+  h.sgExpressions.SelectRow(4);
+  h.btnDelete.Click();
+  EXPECT_EQ(h.sgExpressions.Row(), 3) << "the last row went: the one before it";
+  EXPECT_EQ(h.GridRows().size(), 3u);
+}
+
+TEST_F(WindowTest, TheStatusBarCountsTheRowsShown) {
+  Start();
+  EXPECT_EQ(h.stRows.text, u"5 rows");
+  h.edtSearch.Type(u"a");
+  EXPECT_EQ(h.stRows.text, u"3 of 5 rows");
+  h.edtSearch.Type(u"cs");
+  EXPECT_EQ(h.stRows.text, u"0 of 5 rows");
+  h.service->rows.resize(1);
+  h.form.Run(&TfrmExp::edtSearchEscape);
+  h.btnFilter.Click();
+  h.btnClearFilter.Click();
+  EXPECT_EQ(h.stRows.text, u"1 row");
+}
+
+// ---- Pairs ----
+
+TEST_F(WindowTest, PairViewShowsOneRowPerIdWithGroupNamesSortsAndSearchesEitherLanguage) {
+  h.service->rows.push_back({4, 3, "EN", u"lonely"});
+  h.service->rows.push_back({5, 1, " hu ", u"alma"});
+  h.service->rows.push_back({6, 1, "DE", u"Hund"});
+  Start();
+  h.form.Run(&TfrmExp::ShowPairsView);
+  EXPECT_EQ(h.sgExpressions.RowTexts(0), (std::vector<std::u16string>{u"id", u"group", u"Hungarian", u"English"}));
+  EXPECT_EQ(h.GridRows(), (Rows{"5|Animals|alma|", "3|Food|kenyér|", "1|Animals|kutya|dog",
+                                "2|Gyümölcs|őszibarack|peach", "4|Food||lonely"}))
+      << "by Hungarian, ignoring accents; a pair without one last; no other languages";
+  EXPECT_EQ(h.stRows.text, u"5 pairs");
+  EXPECT_EQ(h.ButtonStates(), "1100010") << "Delete waits for the rows view";
+
+  struct Sort {
+    int column;
+    Rows ids;
+  };
+  for (const Sort& sort : {Sort{3, {"1", "4", "2", "3", "5"}}, Sort{3, {"2", "4", "1", "3", "5"}},
+                           Sort{1, {"1", "5", "3", "4", "2"}}, Sort{0, {"1", "2", "3", "4", "5"}},
+                           Sort{0, {"5", "4", "3", "2", "1"}}}) {
+    SCOPED_TRACE(sort.column);
+    h.form.SortPairsBy(sort.column);
+    Rows ids;
+    for (const std::string& row : h.GridRows()) ids.push_back(row.substr(0, row.find('|')));
+    EXPECT_EQ(ids, sort.ids);
+  }
+
+  h.edtSearch.Type(u"DOG");
+  EXPECT_EQ(h.GridRows(), (Rows{"1|Animals|kutya|dog"}));
+  h.form.Run(&TfrmExp::edtSearchEscape);
+  h.edtSearch.Type(u"ÖSZI");
+  EXPECT_EQ(h.GridRows(), (Rows{"2|Gyümölcs|őszibarack|peach"}));
+  EXPECT_EQ(h.stRows.text, u"1 of 5 pairs");
+  EXPECT_TRUE(h.service->calls.empty());
+
+  h.form.Run(&TfrmExp::ShowRowsView);
+  EXPECT_EQ(h.sgExpressions.RowTexts(0), (std::vector<std::u16string>{u"id", u"gid", u"lang", u"expression"}));
+  EXPECT_EQ(h.GridRows(), (Rows{"2|2|HU|őszibarack"}));
+  EXPECT_EQ(h.ButtonStates(), "1100110");
+}
+
+TEST_F(WindowTest, AddingAPairSendsBothTextsUnderOneIdAndSelectsIt) {
+  Start();
+  h.form.Run(&TfrmExp::ShowPairsView);
+  h.btnAdd.Click();
+  EXPECT_EQ(FocusOwner(), &h.edtExpression);
+  EXPECT_TRUE(h.edtEnglish.Enabled());
+  h.edtExpression.Type(u"körte");
+  h.cbxGroup.Pick(3);
+  h.btnSave.Click();
+  EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"info", u"Type the Hungarian and the English text."}}));
+  h.edtEnglish.Type(u"pear");
+  h.btnSave.Click();
+  EXPECT_EQ(h.service->calls, (Calls{"addExpression(-1,HU,3,kÃ¶rte)", "addExpression(100,EN,3,pear)",
+                                     "getWordsByGroupId(-1,)"}));
+  EXPECT_EQ(h.dialogs.shown.back(), (Dialog{"info", u"Saved (id:100, lang:HU, EN)"}));
+  EXPECT_EQ(h.form.Mode(), emBrowse);
+  EXPECT_EQ(h.edtEnglish.Text(), u"");
+  ASSERT_GE(h.sgExpressions.Row(), 1);
+  EXPECT_EQ(h.GridRows()[h.sgExpressions.Row() - 1], "100|Food|körte|pear") << "the new pair selected";
+}
+
+TEST_F(WindowTest, WhenTheSecondHalfOfANewPairFailsTheFirstStaysAndTheMessageSaysSo) {
+  Start();
+  h.form.Run(&TfrmExp::ShowPairsView);
+  h.service->failing["addExpression"] = "Connection refused";
+  h.service->failingFrom["addExpression"] = 2;
+  h.btnAdd.Click();
+  h.edtExpression.Type(u"szilva");
+  h.edtEnglish.Type(u"plum");
+  h.cbxGroup.Pick(3);
+  h.btnSave.Click();
+  EXPECT_EQ(h.dialogs.shown,
+            (std::vector<Dialog>{{"info", u"Saved (id:100, lang:HU), but not the English row: Connection refused."}}));
+  EXPECT_EQ(h.service->calls.back(), "getWordsByGroupId(-1,)");
+  EXPECT_EQ(h.GridRows()[h.sgExpressions.Row() - 1], "100|Food|szilva|") << "the half pair, to be completed";
+}
+
+TEST_F(WindowTest, ModifyingAPairChangesBothAndAddsTheMissingLanguage) {
+  Start();
+  h.form.Run(&TfrmExp::ShowPairsView);
+  h.sgExpressions.SelectRow(1);  // 3|Food|kenyér| (by Hungarian text)
+  h.btnModify.Click();
+  EXPECT_EQ(h.edtId.Text(), u"3");
+  EXPECT_EQ(h.edtExpression.Text(), u"kenyér");
+  EXPECT_EQ(h.edtEnglish.Text(), u"");
+  h.edtExpression.Erase();
+  h.btnSave.Click();
+  EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"info", u"Type an expression."}})) << "a stored row keeps a text";
+  EXPECT_TRUE(h.service->calls.empty());
+  h.edtExpression.Type(u"kenyér");
+  h.edtEnglish.Type(u"bread");
+  h.cbxGroup.Pick(1);
+  h.btnSave.Click();
+  EXPECT_EQ(h.service->calls, (Calls{"modifyExpression(3,HU,1,kenyÃ©r)", "addExpression(3,EN,1,bread)",
+                                     "getWordsByGroupId(-1,)"}));
+  EXPECT_EQ(h.dialogs.shown.back(), (Dialog{"info", u"Saved (id:3, lang:HU, EN)"}));
+  EXPECT_EQ(h.GridRows()[h.sgExpressions.Row() - 1], "3|Animals|kenyér|bread");
+}
+
 // ---- Add, modify, save ----
 
 struct AddIdCase {
@@ -313,12 +554,61 @@ TEST_F(WindowTest, SaveWithoutAGroupAsksForOneAndSendsNothing) {
   EXPECT_EQ(h.form.Mode(), emAdd);
 }
 
+struct RefusedSaveCase {
+  const char* name;
+  bool modify;         // else add
+  int language;        // picked while adding
+  std::u16string text;
+  std::u16string message;
+};
+
+void PrintTo(const RefusedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedSaveTest : public WindowTest, public testing::WithParamInterface<RefusedSaveCase> {};
+
+TEST_P(RefusedSaveTest, SaysWhatIsMissingSendsNothingAndKeepsTheMode) {
+  const RefusedSaveCase& c = GetParam();
+  Start();
+  if (c.modify) {
+    h.btnModify.Click();
+    h.edtExpression.Erase();
+  } else {
+    h.btnAdd.Click();
+    h.cbxGroup.Pick(1);
+    h.cbxLanguage.Pick(c.language);
+  }
+  h.edtExpression.Type(c.text);
+  h.btnSave.Click();
+  EXPECT_TRUE(h.service->calls.empty());
+  EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"info", c.message}}));
+  EXPECT_EQ(h.form.Mode(), c.modify ? emModify : emAdd);
+  EXPECT_EQ(h.edtExpression.Text(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedSaveTest,
+    testing::Values(RefusedSaveCase{"AddWithoutLanguage", false, 0, u"alma", u"Choose a language."},
+                    RefusedSaveCase{"AddWithoutText", false, 1, u"", u"Type an expression."},
+                    RefusedSaveCase{"AddWithBlanks", false, 2, u" \t ", u"Type an expression."},
+                    RefusedSaveCase{"ModifyToBlanks", true, 0, u"   ", u"Type an expression."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, ARowStoredWithoutALanguageCanStillBeModified) {
+  h.service->rows = {{20, 1, "", u"kutya"}};
+  Start();
+  h.btnModify.Click();
+  h.edtExpression.Type(u"s");
+  h.btnSave.Click();
+  EXPECT_EQ(h.service->calls, (Calls{"modifyExpression(20,,1,kutyas)", "getWordsByGroupId(-1,)"}));
+}
+
 TEST_F(WindowTest, SaveThatGetsNoRecordSaysNotSavedAndStaysInItsMode) {
   Start();
   h.service->saveAnswersNothing = true;
   h.btnAdd.Click();
   h.edtExpression.Type(u"alma");
   h.cbxGroup.Pick(1);
+  h.cbxLanguage.Pick(1);
   h.btnSave.Click();
   EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"info", u"Expression not saved!"}}));
   EXPECT_EQ(h.form.Mode(), emAdd);
@@ -332,6 +622,7 @@ TEST_F(WindowTest, FailedSaveShowsTheErrorAndKeepsModeAndFields) {
   h.btnAdd.Click();
   h.edtExpression.Type(u"alma");
   h.cbxGroup.Pick(1);
+  h.cbxLanguage.Pick(1);
   h.btnSave.Click();
   EXPECT_EQ(h.dialogs.shown,
             (std::vector<Dialog>{{"error", u"Internal Server Error (500) - 'http://127.0.0.1/x'"}}));
@@ -413,7 +704,7 @@ TEST_F(WindowTest, ConfirmedDeleteSaysRowDeletedAndReloads) {
   EXPECT_EQ(h.service->calls, (Calls{"deleteWord(1,EN)", "getWordsByGroupId(-1,)"}));
   EXPECT_EQ(h.dialogs.shown, (std::vector<Dialog>{{"confirm", u"Are you soure?"}, {"info", u"Row deleted."}}));
   EXPECT_EQ(h.GridRows().size(), 4u);
-  EXPECT_EQ(h.sgExpressions.Row(), 1);
+  EXPECT_EQ(h.sgExpressions.Row(), 2) << "the row after the deleted one";
 }
 
 TEST_F(WindowTest, DeletingTheLastExpressionDisablesModifyAndDelete) {
@@ -483,7 +774,9 @@ TEST_F(WindowTest, ServiceDownShowsErrorsForEveryActionButTheIdFilter) {
 
   h.btnDelete.Click();
   h.btnAdd.Click();
+  h.edtExpression.Type(u"alma");
   h.cbxGroup.Pick(1);
+  h.cbxLanguage.Pick(1);
   h.btnSave.Click();
   h.btnCancel.Click();
   h.btnFilter.Click();

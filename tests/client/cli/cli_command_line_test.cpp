@@ -3,6 +3,7 @@
 // status 2, and the progress bar's text.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,41 @@ TEST(CommandLine, EverySubcommandParsesItsArguments) {
     EXPECT_TRUE(inv.createGroups);
     EXPECT_EQ(inv.jobs, 8);
   }
+}
+
+TEST(CommandLine, VersionAndTheListOptions) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                               std::vector<std::string>{"list", "--version"}}) {
+    const Parsed p = Parse(args);
+    EXPECT_FALSE(p.outcome.invocation);
+    EXPECT_EQ(p.outcome.exitStatus, 0);
+    EXPECT_TRUE(std::regex_match(p.out, std::regex("glossix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << p.out;
+    EXPECT_EQ(p.err, "");
+  }
+  const Parsed p = Parse({"list", "--names", "--match", "árvíz tűrő", "--lang", "HU"});
+  ASSERT_TRUE(p.outcome.invocation) << p.err;
+  EXPECT_TRUE(p.outcome.invocation->names);
+  EXPECT_EQ(p.outcome.invocation->match, "árvíz tűrő");
+  const Parsed plain = Parse({"list"});
+  ASSERT_TRUE(plain.outcome.invocation) << plain.err;
+  EXPECT_FALSE(plain.outcome.invocation->names);
+  EXPECT_EQ(plain.outcome.invocation->match, std::nullopt);
+}
+
+// A row stored without a language can be mended or deleted; nothing else
+// takes an empty language.
+TEST(CommandLine, ModifyAndDeleteTakeAnEmptyLanguage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"delete", "20", ""}, std::vector<std::string>{"modify", "20", "", "kutya"}}) {
+    SCOPED_TRACE(args[0]);
+    const Parsed p = Parse(args);
+    ASSERT_TRUE(p.outcome.invocation) << p.err;
+    EXPECT_EQ(p.outcome.invocation->id, 20);
+    EXPECT_EQ(p.outcome.invocation->lang, "");
+  }
+  const Parsed get = Parse({"get", "20", ""});
+  EXPECT_FALSE(get.outcome.invocation);
+  EXPECT_EQ(get.outcome.exitStatus, kExitUsage);
 }
 
 TEST(CommandLine, HelpForTheProgramAndEverySubcommand) {

@@ -132,7 +132,7 @@ TEST(CliCommands, EverySubcommandsMainPath) {
   EXPECT_EQ(Glossix(endpoint, {"get", id, "HU"}).out, "új, \"idézett\"\nszöveg\n");
   const CommandResult move = Glossix(endpoint, {"modify", id, "EN", "--group", "1", "mirror drill"});
   EXPECT_EQ(move.exitStatus, 0) << move.err;
-  EXPECT_EQ(Glossix(endpoint, {"list", "--group", gid}).out, id + "\t" + gid + "\tHU\túj, \"idézett\"\nszöveg\n");
+  EXPECT_EQ(Glossix(endpoint, {"list", "--group", gid}).out, id + "\t" + gid + "\tHU\túj, \"idézett\"\\nszöveg\n");
 
   const std::string newName = Unique("Átnevezve");
   const CommandResult rename = Glossix(endpoint, {"rename-group", gid, newName});
@@ -149,6 +149,63 @@ TEST(CliCommands, EverySubcommandsMainPath) {
   EXPECT_EQ(remove.exitStatus, 0) << remove.err;
   EXPECT_EQ(StoredText(endpoint, std::stoi(id), "EN"), "<none>");
   EXPECT_NE(StoredText(endpoint, std::stoi(id), "HU"), "<none>") << "the other language stays";
+}
+
+// The list's escapes undone: \t, \n, \r and \\ back to their characters.
+std::string Unescaped(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\' || i + 1 == field.size()) {
+      out += field[i];
+      continue;
+    }
+    const char next = field[++i];
+    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return out;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
+    parts.push_back(text.substr(start, end - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+TEST(CliCommands, ListWritesARowOnOneLineWithGroupNamesAndMatchesIgnoringCaseAndAccents) {
+  const std::string endpoint = TestEnvEndpoint();
+  const std::string groupName = Unique("Lista\tő");
+  const std::string gid = Trimmed(Glossix(endpoint, {"add-group", groupName}).out);
+  ASSERT_FALSE(gid.empty());
+  const std::string hungarian = "árvíztűrő\ttükör\r\nfúró\\gép";
+  const std::string id = Trimmed(Glossix(endpoint, {"add", "--group", gid, "--lang", "HU", hungarian}).out);
+  ASSERT_FALSE(id.empty());
+  ASSERT_EQ(Glossix(endpoint, {"add", "--id", id, "--group", gid, "--lang", "EN", "flood\nproof"}).exitStatus, 0);
+
+  const CommandResult list = Glossix(endpoint, {"list", "--group", gid, "--names"});
+  ASSERT_EQ(list.exitStatus, 0) << list.err;
+  const std::vector<std::string> lines = Split(Trimmed(list.out), '\n');
+  ASSERT_EQ(lines.size(), 2u) << list.out;
+  const std::vector<std::string> english = Split(lines[0], '\t'), magyar = Split(lines[1], '\t');
+  ASSERT_EQ(english.size(), 4u) << lines[0];
+  ASSERT_EQ(magyar.size(), 4u) << lines[1];
+  EXPECT_EQ(magyar[0], id);
+  EXPECT_EQ(Unescaped(magyar[1]), groupName);
+  EXPECT_EQ(magyar[2], "HU");
+  EXPECT_EQ(Unescaped(magyar[3]), hungarian);
+  EXPECT_EQ(Unescaped(english[3]), "flood\nproof");
+
+  for (const char* typed : {"arvizturo", "ÁRVÍZTŰRŐ", "TÜKÖR"}) {
+    SCOPED_TRACE(typed);
+    const CommandResult found = Glossix(endpoint, {"list", "--group", gid, "--match", typed});
+    EXPECT_EQ(found.exitStatus, 0) << found.err;
+    EXPECT_EQ(found.out, lines[1].substr(0, id.size()) + "\t" + gid + "\tHU\t" + magyar[3] + "\n");
+  }
+  const CommandResult everywhere = Glossix(endpoint, {"list", "--match", "arvizturo\ttukor"});
+  EXPECT_NE(everywhere.out.find(id + "\t" + gid + "\tHU\t"), std::string::npos) << everywhere.out;
+  EXPECT_EQ(Glossix(endpoint, {"list", "--group", gid, "--lang", "EN", "--match", "arvizturo"}).out, "");
 }
 
 struct ErrorCase {
@@ -182,6 +239,8 @@ TEST(CliCommands, ErrorsAreOneLineWithTheirStatus) {
        "no group is named \"Nincs ilyen csoport\""},
       {"ListUnknownGroup", {"list", "--group", "Nincs ilyen csoport"}, 1, "no group is named"},
       {"AddGroupTwice", {"add-group", groupName}, 1, "group " + gid + " has the name \"" + groupName + "\" already"},
+      {"AddGroupTwiceInCapitals", {"add-group", "HIBÁK" + groupName.substr(std::string("Hibák").size())}, 1,
+       "group " + gid + " has the name \"" + groupName + "\" already"},
       {"Unreachable", {"--endpoint", "http://127.0.0.1:1/soap/IGlossixService", "groups"}, 3,
        "Couldn't connect to server - URL:http://127.0.0.1:1/soap/IGlossixService - SOAPAction:"},
       {"NotFound", {"--endpoint", "http://127.0.0.1:" + port + "/cgi-bin/nothing.cgi/soap", "get", "1", "HU"}, 3,

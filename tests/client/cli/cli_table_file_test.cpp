@@ -164,6 +164,21 @@ TEST(TableFile, ForSpreadsheetPutsAnApostropheBeforeWhatWouldRunAsAFormula) {
   EXPECT_EQ(tsv, "1\t\"'\tx\"\n") << "quoted as any field that holds the delimiter";
 }
 
+TEST(TableFile, EscapeListFieldKeepsARowOnOneLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"kutya", "kutya"},
+      {"a\tb", "a\\tb"},
+      {"sor1\nsor2\r\n", "sor1\\nsor2\\r\\n"},
+      {"C:\\n\\", "C:\\\\n\\\\"},
+      {"ő \"x\", €", "ő \"x\", €"},
+      {"", ""},
+  };
+  for (const auto& [field, expected] : cases) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(EscapeListField(field), expected);
+  }
+}
+
 TEST(ImportFile, HeaderChoosesTheLayoutInAnyOrderAndCase) {
   const ImportFile rows = ReadImportFile("Expression,LANG,id,Group\nkutya,hu,1,Állatok\nmacska,EN,,2\n", std::nullopt);
   EXPECT_EQ(rows.layout, FileLayout::kRows);
