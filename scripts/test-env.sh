@@ -10,9 +10,9 @@ action=$1
 build=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 state=$build/test-env
-source "$root/scripts/lighttpd.sh"
-source "$root/scripts/apache.sh"
-source "$root/scripts/firebird.sh"
+source "$root/scripts/lib/lighttpd.sh"
+source "$root/scripts/lib/apache.sh"
+source "$root/packaging/share/firebird.sh"
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
 }
