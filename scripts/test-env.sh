@@ -64,7 +64,7 @@ case "$action" in
     start_lighttpd "$state/lighttpd" "$build/server/glossixServer" \
       "GLOSSIX_SETTINGS=$state/glossix.conf"
     # Canned-answer CGI programs of the client's tests, next to the server.
-    ln -sf "$root"/tests/client/canned/*.cgi "$state/lighttpd/cgi-bin/"
+    ln -sf "$root"/tests/client/proxy/canned/*.cgi "$state/lighttpd/cgi-bin/"
     echo "GLOSSIX_TEST_PORT=$LIGHTTPD_PORT" >> "$env_file"
     echo "GLOSSIX_TEST_URL=http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
 
