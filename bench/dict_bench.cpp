@@ -4,7 +4,7 @@
 // select and detaches (the cost of the database work), started directly.
 // Prints the mean and median of each and the ratio of getWordById to the sum
 // of the floors; the floor program is also timed through lighttpd.
-// scripts/bench-dict.sh builds the floors, starts lighttpd and runs this.
+// bench/dict_bench.sh builds the floors, starts lighttpd and runs this.
 //
 //   dict_bench BASE_URL FLOOR_ATTACH_BINARY [requests]     default: 40 requests
 //   (BASE_URL up to /cgi-bin; the floor binary's environment is this one's)

@@ -24,8 +24,8 @@ what=${1:-table}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${2:-$root/build}" && pwd)
 state=$build/bench-fastcgi
-source "$root/scripts/lighttpd.sh"
-source "$root/scripts/firebird.sh"
+source "$root/scripts/lib/lighttpd.sh"
+source "$root/packaging/share/firebird.sh"
 
 command -v wrk >/dev/null || { echo "wrk is not installed; run scripts/install-deps.sh --test" >&2; exit 1; }
 cmake -S "$root" -B "$build" >/dev/null

@@ -2,7 +2,7 @@
    getWordById from the database. It attaches (user and character set UTF8,
    as the server does), runs one select in one transaction, commits, detaches
    and writes the text as a CGI answer. The database comes from
-   FLOOR_DATABASE. Linked with the client library by scripts/bench-dict.sh. */
+   FLOOR_DATABASE. Linked with the client library by bench/dict_bench.sh. */
 #include <ibase.h>
 #include <stdio.h>
 #include <stdlib.h>

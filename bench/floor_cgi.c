@@ -1,5 +1,5 @@
 /* Floor of the dictionary benchmark: the cheapest CGI program, a compiled
-   process that writes a fixed answer. Built by scripts/bench-dict.sh. */
+   process that writes a fixed answer. Built by bench/dict_bench.sh. */
 #include <stdio.h>
 
 int main(void) {

@@ -2,7 +2,7 @@
 // through the web server: wall time of each POST from its start to the last
 // byte received, with the size of the answer and its number of records.
 // Each endpoint is named so that modes can be set side by side.
-// scripts/bench-list.sh seeds the database, starts lighttpd and runs this.
+// bench/list_bench.sh seeds the database, starts lighttpd and runs this.
 //
 //   list_bench NAME=ENDPOINT_URL... [--requests N]     default: 5 requests
 #include <curl/curl.h>

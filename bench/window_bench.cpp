@@ -4,7 +4,7 @@
 // same after a save, which reloads the whole list. Runs on the offscreen
 // platform; each run is a process of its own, started by this program, so
 // that the time counts the program's start as a user would see it.
-// scripts/bench-list.sh seeds the database, starts lighttpd and runs this.
+// bench/list_bench.sh seeds the database, starts lighttpd and runs this.
 //
 //   window_bench ENDPOINT_URL EXPECTED_ROWS [runs]     default: 3 runs
 #include <spawn.h>

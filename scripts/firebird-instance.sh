@@ -17,7 +17,9 @@
 set -euo pipefail
 action=$1
 dir=$(mkdir -p "$2" && cd "$2" && pwd)
-source "$(dirname "$0")/firebird.sh"
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/packaging/share/firebird.sh"
+source "$root/scripts/lib/process.sh"
 security_sql=/usr/share/firebird/3.0/security.sql
 server_bin=/usr/sbin/firebird
 
@@ -53,8 +55,8 @@ make_security_database() {
 launch() {
   local port=$1 i
   [[ -x "$server_bin" ]] || { echo "firebird3.0-server is not installed; run scripts/install-deps.sh --test" >&2; return 1; }
-  FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" setsid "$server_bin" </dev/null >>"$dir/server.log" 2>&1 &
-  echo $! > "$dir/server.pid"
+  start_detached "$dir/server.pid" "$dir/server.log" \
+    env FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" "$server_bin"
   for i in $(seq 1 100); do
     listening "$port" && return 0
     kill -0 "$(cat "$dir/server.pid")" 2>/dev/null || break
@@ -64,18 +66,8 @@ launch() {
   return 1
 }
 
-# Only a firebird process is stopped: a stale pid file may name another by now.
 halt() {
-  local pid i
-  pid=$(cat "$dir/server.pid" 2>/dev/null || true)
-  rm -f "$dir/server.pid"
-  [[ -n "$pid" && "$(cat "/proc/$pid/comm" 2>/dev/null)" == firebird ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for i in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
+  stop_pid_file --wait 100 --kill "$dir/server.pid" firebird
 }
 
 case "$action" in

@@ -14,6 +14,7 @@ action=$1
 env_dir=$2
 owner_pid=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/process.sh"
 shared=/tmp/glossix-firebird-server
 security_db=/var/lib/firebird/3.0/system/security3.fdb
 
@@ -31,9 +32,8 @@ start_server() {
     env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -bail -user SYSDBA "$security_db"
   mkdir -p /tmp/firebird
   chown -R firebird:firebird /tmp/firebird /var/lib/firebird/3.0/system
-  setsid setpriv --reuid=firebird --regid=firebird --init-groups /usr/sbin/fbguard -forever \
-    </dev/null >>"$shared/fbguard.log" 2>&1 {lock}>&- &
-  echo $! > "$shared/fbguard.pid"
+  start_detached "$shared/fbguard.pid" "$shared/fbguard.log" \
+    setpriv --reuid=firebird --regid=firebird --init-groups /usr/sbin/fbguard -forever {lock}>&-
   local i
   for i in $(seq 1 100); do
     server_running && return 0
@@ -43,18 +43,10 @@ start_server() {
   return 1
 }
 
+# Stopped once the guard has ended and the port is free.
 stop_server() {
-  local pid i
-  pid=$(cat "$shared/fbguard.pid" 2>/dev/null || true)
-  rm -f "$shared/fbguard.pid"
-  # A stale pid file may name another process by now.
-  [[ -n "$pid" && "$(cat "/proc/$pid/comm" 2>/dev/null)" == fbguard ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for i in $(seq 1 100); do
-    if ! kill -0 "$pid" 2>/dev/null && ! server_running; then return 0; fi
-    sleep 0.1
-  done
-  echo "the Firebird server (pid $pid) did not stop" >&2
+  stop_pid_file --wait 100 --while server_running "$shared/fbguard.pid" fbguard ||
+    echo "the Firebird server (pid $STOPPED_PID) did not stop" >&2
 }
 
 # Registrations are "ENV_DIR<TAB>OWNER_PID" lines (the pid may be empty).
@@ -87,7 +79,7 @@ case "$action" in
     {
       printf "create database 'localhost:%s' user 'SYSDBA' password '%s' default character set UTF8;\n" \
         "$database" "$password"
-      cat "$root/scripts/schema.sql" "$root/scripts/sample-data.sql"
+      cat "$root/packaging/share/schema.sql" "$root/packaging/share/sample-data.sql"
     } | env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -ch UTF8 -bail >/dev/null
     prune_users
     awk -F'\t' -v dir="$env_dir" '$1 != dir' "$shared/users" > "$shared/users.new"

@@ -5,7 +5,8 @@
 #   scripts/install-deps.sh          build and run dependencies
 #   scripts/install-deps.sh --test   also the test-only tools (Firebird server,
 #                                    Apache, PHP SOAP, clang, load driver,
-#                                    profiler)
+#                                    profiler, ccache for the test command's
+#                                    builds)
 set -euo pipefail
 
 packages=(
@@ -20,7 +21,8 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
-             apache2-bin libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind)
+             apache2-bin libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind
+             ccache)
 fi
 
 missing=()

@@ -25,10 +25,10 @@ GLOSSIX_BUILD_TARGETS="glossixServer glossixClient" "$root/scripts/build.sh"
 build=${GLOSSIX_BUILD_DIR:-$root/build}
 state=$root/.run
 mkdir -p "$state"
-source "$root/scripts/lighttpd.sh"
+source "$root/scripts/lib/lighttpd.sh"
 
 server_env=("GLOSSIX_SETTINGS=$state/glossix.conf")
-[[ -f "$root/scripts/prepare-database.sh" ]] && source "$root/scripts/prepare-database.sh"
+[[ -f "$root/scripts/lib/prepare-database.sh" ]] && source "$root/scripts/lib/prepare-database.sh"
 
 if [[ $fastcgi -eq 1 ]]; then
   start_lighttpd_fastcgi "$state/lighttpd" "$build/server/glossixServer" 2 "${server_env[@]}" \

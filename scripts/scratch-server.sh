@@ -13,8 +13,8 @@ set -euo pipefail
 action=$1
 dir=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
-source "$root/scripts/lighttpd.sh"
-source "$root/scripts/firebird.sh"
+source "$root/scripts/lib/lighttpd.sh"
+source "$root/packaging/share/firebird.sh"
 
 case "$action" in
   start)

@@ -10,9 +10,9 @@ action=$1
 build=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 state=$build/test-env
-source "$root/scripts/lighttpd.sh"
-source "$root/scripts/apache.sh"
-source "$root/scripts/firebird.sh"
+source "$root/scripts/lib/lighttpd.sh"
+source "$root/scripts/lib/apache.sh"
+source "$root/packaging/share/firebird.sh"
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
 }
@@ -64,7 +64,7 @@ case "$action" in
     start_lighttpd "$state/lighttpd" "$build/server/glossixServer" \
       "GLOSSIX_SETTINGS=$state/glossix.conf"
     # Canned-answer CGI programs of the client's tests, next to the server.
-    ln -sf "$root"/tests/client/canned/*.cgi "$state/lighttpd/cgi-bin/"
+    ln -sf "$root"/tests/client/proxy/canned/*.cgi "$state/lighttpd/cgi-bin/"
     echo "GLOSSIX_TEST_PORT=$LIGHTTPD_PORT" >> "$env_file"
     echo "GLOSSIX_TEST_URL=http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
 

@@ -15,7 +15,7 @@ asan=${GLOSSIX_ASAN_BUILD_DIR:-$root/build-asan}
 # Debug (-O0) compiles several times faster with the sanitizers than -O2.
 GLOSSIX_BUILD_DIR=$asan "$root/scripts/build.sh" -DGLOSSIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_stack_use_after_return=1 \
-  LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
+  LSAN_OPTIONS=suppressions=$root/scripts/lib/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$asan" --output-on-failure -j 2 --timeout 900
 

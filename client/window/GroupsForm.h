@@ -28,7 +28,7 @@ struct TfrmGroupsControls {
 
 class TfrmGroups {
  public:
-  // Characters that the database column groups.groupname holds (scripts/schema.sql);
+  // Characters that the database column groups.groupname holds (packaging/share/schema.sql);
   // the toolkit adapter limits typing in the name field to it.
   static constexpr int kNameMaxChars = 100;
 

@@ -11,6 +11,7 @@ packages=$1
 with_client=1
 [[ "${2:-}" == no-client ]] && with_client=0
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+source "$source_dir/scripts/lib/process.sh"
 apache_modules=/usr/lib/apache2/modules
 
 passed=0 failed=0
@@ -28,18 +29,10 @@ expect_in() {
 work=$(mktemp -d /tmp/glossix-package-test.XXXXXX)
 chmod 755 "$work"
 cleanup() {
-  stop_pid "$work/apache/httpd.pid" apache2
-  stop_pid "$work/lighttpd/lighttpd.pid" lighttpd
-  stop_pid "$work/lighttpd-fastcgi/lighttpd.pid" lighttpd
+  stop_pid_file "$work/apache/httpd.pid" apache2
+  stop_pid_file "$work/lighttpd/lighttpd.pid" lighttpd
+  stop_pid_file "$work/lighttpd-fastcgi/lighttpd.pid" lighttpd
   rm -rf "$work"
-}
-# Stops the server whose pid file is $1 when the process is a $2.
-stop_pid() {
-  local pid i
-  pid=$(cat "$1" 2>/dev/null) || return 0
-  [[ -n "$pid" && "$(cat "/proc/$pid/comm" 2>/dev/null)" == "$2" ]] || return 0
-  kill -TERM "$pid" 2>/dev/null
-  for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
 }
 trap cleanup EXIT
 
@@ -120,8 +113,8 @@ root=$work/root
 mkdir "$root"
 dpkg-deb -x "$server_deb" "$root"
 for file in glossix.conf glossix-fcgid.conf; do
-  cmp -s "$root/etc/apache2/conf-available/$file" "$source_dir/scripts/apache/$file" &&
-    pass || fail "the Apache configuration $file is not scripts/apache/$file as it stands"
+  cmp -s "$root/etc/apache2/conf-available/$file" "$source_dir/packaging/apache/$file" &&
+    pass || fail "the Apache configuration $file is not packaging/apache/$file as it stands"
 done
 readelf -S "$root/usr/lib/cgi-bin/glossixServer.cgi" | grep -q debug_info &&
   fail "glossixServer.cgi is not stripped" || pass
@@ -148,7 +141,7 @@ done <<EOF
 /var/log/glossix $web_user:$log_group 2750
 EOF
 # The package's Firebird root is the one the run command and the tests use.
-source "$source_dir/scripts/firebird.sh"
+source "$source_dir/packaging/share/firebird.sh"
 make_firebird_root "$work/firebird"
 expect "the package's firebird.conf" "$(cat "$root/usr/lib/glossix/firebird/firebird.conf")" \
   "$(cat "$work/firebird/root/firebird.conf")"
@@ -208,7 +201,7 @@ rm -r "$root/etc/apache2/conf-enabled" "$root/etc/lighttpd/conf-enabled"
 
 # --- Serving the installed layout -----------------------------------------------------
 # The installed files name Debian's paths; pointed into the root here, as
-# the web server tests point scripts/apache/glossix.conf at their folders.
+# the web server tests point packaging/apache/glossix.conf at their folders.
 for file in etc/glossix/glossix.conf etc/apache2/conf-available/glossix.conf \
             etc/apache2/conf-available/glossix-fcgid.conf etc/lighttpd/conf-available/50-glossix.conf \
             etc/lighttpd/conf-available/50-glossix-fastcgi.conf; do
@@ -247,12 +240,6 @@ check_service() {
 }
 
 free_port() { echo $(( 20000 + (RANDOM % 20000) )); }
-# Waits for the pid file $1 (5 s).
-wait_pid_file() {
-  local i
-  for i in $(seq 1 50); do [[ -s "$1" ]] && return 0; sleep 0.1; done
-  return 1
-}
 
 # Apache: the private httpd of the tests, including the installed glossix.conf;
 # a second ScriptAlias gives the program the unreadable settings file.
@@ -271,9 +258,9 @@ apache_started=0
 for attempt in $(seq 1 20); do
   port=$(free_port)
   sed -e "s|@STATE_DIR@|$apache|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
-    -e "s|^@MORE_MODULES@\$||" "$source_dir/scripts/apache/httpd.conf.in" > "$apache/httpd.conf"
+    -e "s|^@MORE_MODULES@\$||" "$source_dir/scripts/lib/httpd.conf.in" > "$apache/httpd.conf"
   if "${as_web_user[@]}" /usr/sbin/apache2 -f "$apache/httpd.conf" -k start 2>>"$work/apache-start.log" &&
-     wait_pid_file "$apache/httpd.pid"; then
+     wait_for_pid_file "$apache/httpd.pid"; then
     apache_started=1
     break
   fi
@@ -331,7 +318,7 @@ server.pid-file      = "$dir/lighttpd.pid"
 $lines
 EOF
     if "${as_web_user[@]}" /usr/sbin/lighttpd -f "$dir/lighttpd.conf" 2>>"$work/lighttpd-start.log" &&
-       wait_pid_file "$dir/lighttpd.pid"; then
+       wait_for_pid_file "$dir/lighttpd.pid"; then
       return 0
     fi
   done
@@ -376,7 +363,7 @@ include \"$lighttpd/50-glossix-fastcgi.conf\""; then
   attached_before=$(grep -c '^connected\.' "$log")
   check_service "lighttpd FastCGI" "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
   # Stopping lighttpd stops its workers, which detach first.
-  stop_pid "$lighttpd/lighttpd.pid" lighttpd
+  stop_pid_file "$lighttpd/lighttpd.pid" lighttpd
   for i in $(seq 1 50); do pgrep -f "$root/usr/lib/cgi-bin/glossixServer.cgi" >/dev/null || break; sleep 0.1; done
   expect "the workers attached and detached" "$(grep -c '^disconnected\.' "$log")" \
     "$(grep -c '^connected\.' "$log")"

@@ -73,13 +73,13 @@ for uid in 0 1000; do
     [[ $(calls_matching '^apt-get install .*-y .*qt6-base-dev.*DEBIAN_FRONTEND=noninteractive uid=0') -eq 1 ]] ||
       fail "apt-get install not run once, non-interactive, as root, with the missing packages"
     if [[ -n "$args" ]]; then
-      [[ $(calls_matching '^apt-get install .*firebird3.0-server .*apache2-bin') -eq 1 ]] ||
+      [[ $(calls_matching '^apt-get install .*firebird3.0-server .*apache2-bin.* ccache') -eq 1 ]] ||
         fail "--test does not install the test tools"
       [[ $(calls_matching 'debconf-set-selections.*uid=0') -eq 1 ]] || fail "password not preseeded as root"
       [[ $(calls_matching 'stdin: firebird3.0-server shared/firebird/sysdba_password/first_install password [A-Za-z0-9]{20}$') -eq 1 ]] ||
         fail "preseeded line is not a random 20-character password for firebird3.0-server"
     else
-      [[ $(calls_matching 'firebird3.0-server |apache2-bin|debconf') -eq 0 ]] ||
+      [[ $(calls_matching 'firebird3.0-server |apache2-bin|ccache|debconf') -eq 0 ]] ||
         fail "test tools installed without --test"
     fi
     if [[ $uid -eq 0 ]]; then

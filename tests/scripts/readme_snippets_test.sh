@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 readme=$(cat "$root/README.md")
 passed=0 failed=0
-for snippet in scripts/apache/glossix.conf scripts/apache/glossix-fcgid.conf \
+for snippet in packaging/apache/glossix.conf packaging/apache/glossix-fcgid.conf \
                packaging/lighttpd/50-glossix-fastcgi.conf; do
   expected=$(sed 's/^/    /; s/^    $//' "$root/$snippet")
   if [[ "$readme" == *"$expected"* ]]; then

@@ -82,8 +82,8 @@ class CommitFailureTest : public testing::Test {
     database_ = dir_.Path() + "/dictionary.fdb";
     log_ = dir_.Path() + "/cgi.log";
     settings_ = dir_.Path() + "/glossix.conf";
-    CreateDatabase(database_, ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/scripts/schema.sql") +
-                                  ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/scripts/sample-data.sql") +
+    CreateDatabase(database_, ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/packaging/share/schema.sql") +
+                                  ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/packaging/share/sample-data.sql") +
                                   kRefusingTrigger);
     std::ofstream(settings_) << "DatabaseName=" << database_ << "\nUserName=SYSDBA\nLogFile=" << log_
                              << "\nFirebirdRoot=" << EnvValue("GLOSSIX_TEST_FIREBIRD_ROOT")

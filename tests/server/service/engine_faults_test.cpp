@@ -38,7 +38,7 @@ constexpr int kDeadlineSeconds = 5;
 class PrivateDatabase {
  public:
   PrivateDatabase() {
-    const std::string command = "bash -c 'source \"$0\"/scripts/firebird.sh && make_firebird_root \"$1\" && "
+    const std::string command = "bash -c 'source \"$0\"/packaging/share/firebird.sh && make_firebird_root \"$1\" && "
                                 "create_dictionary_database \"$1\" \"$1/glossix.fdb\" && "
                                 "use_async_writes \"$1\" \"$1/glossix.fdb\" && "
                                 "write_settings \"$1/glossix.conf\" \"$1/glossix.fdb\" SYSDBA \"\" "

@@ -48,8 +48,8 @@ class PersistentConnectionTest : public testing::Test {
   void SetUp() override {
     database_ = dir_.Path() + "/dictionary.fdb";
     log_ = dir_.Path() + "/cgi.log";
-    CreateDatabase(database_, ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/scripts/schema.sql") +
-                                  ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/scripts/sample-data.sql"));
+    CreateDatabase(database_, ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/packaging/share/schema.sql") +
+                                  ReadWholeFile(std::string(GLOSSIX_SOURCE_DIR) + "/packaging/share/sample-data.sql"));
     connection_ = std::make_unique<TPersistentConnection>(EmbeddedSettings(log_, database_));
   }
   void TearDown() override {

@@ -14,7 +14,7 @@
 #include "client/proxy/HTTPRIO.h"
 #include "contract/CodePage.h"
 #include "contract/Errors.h"
-#include "tests/client/ProxyTestUrls.h"
+#include "tests/client/proxy/ProxyTestUrls.h"
 
 namespace glossix::client {
 namespace {

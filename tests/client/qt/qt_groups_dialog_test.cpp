@@ -15,8 +15,8 @@
 #include "client/qt/GroupsDialog.h"
 #include "client/qt/QtDialogs.h"
 #include "client/text/ExpressionText.h"
-#include "tests/client/qt_test_support.h"
-#include "tests/client/window_fakes.h"
+#include "tests/client/qt/qt_test_support.h"
+#include "tests/client/window/window_fakes.h"
 
 namespace glossix::client::qt {
 namespace {

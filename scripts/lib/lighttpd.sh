@@ -12,6 +12,7 @@
 #   stop_lighttpd STATE_DIR
 #     stops lighttpd; with it go the FastCGI workers it started.
 lighttpd_script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$lighttpd_script_dir/process.sh"
 
 start_lighttpd() {
   local state=$1 binary=$2
@@ -44,28 +45,16 @@ launch_lighttpd() {
       awk -v env="$environment" '{ if ($0 == "@ENVIRONMENT@") printf "%s", env; else print }' \
       > "$state/lighttpd.conf"
     rm -f "$state/lighttpd.pid"
-    if "$lighttpd_bin" -f "$state/lighttpd.conf" 2>>"$state/lighttpd-start.log"; then
-      local i
-      for i in $(seq 1 50); do
-        [[ -s "$state/lighttpd.pid" ]] && { LIGHTTPD_PORT=$port; return 0; }
-        sleep 0.1
-      done
+    if "$lighttpd_bin" -f "$state/lighttpd.conf" 2>>"$state/lighttpd-start.log" &&
+       wait_for_pid_file "$state/lighttpd.pid"; then
+      LIGHTTPD_PORT=$port
+      return 0
     fi
   done
   echo "lighttpd did not start; see $state/lighttpd-start.log and $state/lighttpd-error.log" >&2
   return 1
 }
 
-# A pid file left by a lighttpd that is gone may name another process by
-# now: only a lighttpd is stopped.
 stop_lighttpd() {
-  local state=$1 pid i
-  pid=$(cat "$state/lighttpd.pid" 2>/dev/null || true)
-  rm -f "$state/lighttpd.pid"
-  [[ -n "$pid" && "$(cat "/proc/$pid/comm" 2>/dev/null)" == lighttpd ]] || return 0
-  kill "$pid" 2>/dev/null || true
-  for i in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
+  stop_pid_file "$1/lighttpd.pid" lighttpd || true
 }

@@ -9,7 +9,7 @@
 #include "contract/RecordFields.h"
 #include "contract/soap/OPToSoapDomConvert.h"
 #include "contract/soap/SoapFault.h"
-#include "tests/contract/SoapTestTree.h"
+#include "tests/contract/soap/SoapTestTree.h"
 
 namespace glossix {
 namespace {

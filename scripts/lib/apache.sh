@@ -3,13 +3,16 @@
 # through mod_cgi, or through mod_fcgid. Source it.
 #   start_apache STATE_DIR SERVER_BINARY SETTINGS_FILE [SNIPPET]
 #     copies the binary to STATE_DIR/cgi-bin/glossixServer.cgi, writes
-#     STATE_DIR/glossix.conf from scripts/apache/glossix.conf, or from SNIPPET
-#     (glossix-fcgid.conf: mod_fcgid is loaded then), with its program folder
-#     and settings path pointed into STATE_DIR, and STATE_DIR/httpd.conf,
-#     starts httpd on a free port of 127.0.0.1 and sets APACHE_PORT. As root,
-#     httpd runs as www-data, which then owns STATE_DIR.
+#     STATE_DIR/glossix.conf from packaging/apache/glossix.conf, or from the
+#     SNIPPET there (glossix-fcgid.conf: mod_fcgid is loaded then), with its
+#     program folder and settings path pointed into STATE_DIR, and
+#     STATE_DIR/httpd.conf from httpd.conf.in, starts httpd on a free port of
+#     127.0.0.1 and sets APACHE_PORT. As root, httpd runs as www-data, which
+#     then owns STATE_DIR.
 #   stop_apache STATE_DIR
 apache_script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+apache_snippet_dir=$(cd "$apache_script_dir/../../packaging/apache" && pwd)
+source "$apache_script_dir/process.sh"
 apache_modules=/usr/lib/apache2/modules
 
 start_apache() {
@@ -19,7 +22,7 @@ start_apache() {
   mkdir -p "$state/htdocs" "$state/cgi-bin" "$state/run"
   cp "$binary" "$state/cgi-bin/glossixServer.cgi"
   sed -e "s|/usr/lib/cgi-bin|$state/cgi-bin|g" -e "s|/etc/glossix/glossix.conf|$settings|g" \
-    "$apache_script_dir/apache/$snippet" > "$state/glossix.conf"
+    "$apache_snippet_dir/$snippet" > "$state/glossix.conf"
   if [[ "$snippet" == glossix-fcgid.conf ]]; then
     # The process manager's sockets and table go into STATE_DIR.
     mkdir -p "$state/run/fcgid"
@@ -31,17 +34,16 @@ start_apache() {
     chown -R www-data:www-data "$state"
     as_user=(setpriv --reuid=www-data --regid=www-data --init-groups)
   fi
-  local port attempt i
+  local port attempt
   for attempt in $(seq 1 40); do
     port=$(( 20000 + (RANDOM % 20000) ))
     sed -e "s|@STATE_DIR@|$state|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
-      -e "s|^@MORE_MODULES@\$|$modules|" "$apache_script_dir/apache/httpd.conf.in" > "$state/httpd.conf"
+      -e "s|^@MORE_MODULES@\$|$modules|" "$apache_script_dir/httpd.conf.in" > "$state/httpd.conf"
     rm -f "$state/httpd.pid"
-    if "${as_user[@]}" "$httpd" -f "$state/httpd.conf" -k start 2>>"$state/start.log"; then
-      for i in $(seq 1 50); do
-        [[ -s "$state/httpd.pid" ]] && { APACHE_PORT=$port; return 0; }
-        sleep 0.1
-      done
+    if "${as_user[@]}" "$httpd" -f "$state/httpd.conf" -k start 2>>"$state/start.log" &&
+       wait_for_pid_file "$state/httpd.pid"; then
+      APACHE_PORT=$port
+      return 0
     fi
   done
   echo "Apache httpd did not start; see $state/start.log and $state/error.log" >&2
@@ -49,13 +51,5 @@ start_apache() {
 }
 
 stop_apache() {
-  local state=$1 pid i
-  pid=$(cat "$state/httpd.pid" 2>/dev/null || true)
-  [[ -n "$pid" && "$(cat "/proc/$pid/comm" 2>/dev/null)" == apache2 ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for i in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  rm -f "$state/httpd.pid"
+  stop_pid_file "$1/httpd.pid" apache2 || true
 }

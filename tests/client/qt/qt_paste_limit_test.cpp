@@ -11,7 +11,7 @@
 #include "client/proxy/HTTPRIO.h"
 #include "client/qt/ExpressionsWindow.h"
 #include "client/qt/TypingLimit.h"
-#include "tests/client/qt_test_support.h"
+#include "tests/client/qt/qt_test_support.h"
 
 namespace glossix::client::qt {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "client/proxy/HTTPRIO.h"
 #include "client/qt/ExpressionsWindow.h"
-#include "tests/client/qt_test_support.h"
+#include "tests/client/qt/qt_test_support.h"
 #include "tests/support/TestEnv.h"
 
 namespace glossix::client::qt {

@@ -14,15 +14,15 @@
 # CMake cache is taken as a folder of binaries as they are (to set figures of
 # an older build beside new ones; its server must know FastCGI). Stops
 # lighttpd at the end.
-#   scripts/bench-list.sh [BUILD_DIR] [ROWS] [window runs]
+#   bench/list_bench.sh [BUILD_DIR] [ROWS] [window runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 rows=${2:-100000}
 runs=${3:-3}
 state=$build/bench-list
-source "$root/scripts/lighttpd.sh"
-source "$root/scripts/firebird.sh"
+source "$root/scripts/lib/lighttpd.sh"
+source "$root/packaging/share/firebird.sh"
 
 if [[ -f "$build/CMakeCache.txt" ]]; then
   cmake --build "$build" -j2 --target glossixServer list_bench window_bench soap_bench >/dev/null

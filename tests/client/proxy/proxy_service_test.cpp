@@ -10,7 +10,7 @@
 #include "client/proxy/HTTPRIO.h"
 #include "contract/CodePage.h"
 #include "contract/TextUtil.h"
-#include "tests/client/ProxyTestUrls.h"
+#include "tests/client/proxy/ProxyTestUrls.h"
 
 namespace glossix::client {
 namespace {

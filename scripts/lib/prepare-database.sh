@@ -3,7 +3,7 @@
 # creates the embedded dictionary database with sample data under
 # $state/firebird when it is missing, and writes the server's settings file
 # $state/glossix.conf, whose path lighttpd passes as GLOSSIX_SETTINGS.
-source "$root/scripts/firebird.sh"
+source "$root/packaging/share/firebird.sh"
 
 glossix_db_dir=$state/firebird
 make_firebird_root "$glossix_db_dir"

@@ -10,7 +10,7 @@
 #include "client/proxy/HTTPRIO.h"
 #include "contract/CodePage.h"
 #include "contract/Errors.h"
-#include "tests/client/ProxyTestUrls.h"
+#include "tests/client/proxy/ProxyTestUrls.h"
 #include "tests/support/TempFolder.h"
 
 namespace glossix::client {
@@ -18,7 +18,7 @@ namespace {
 
 using test::CannedUrl;
 
-const std::string kTemplate = std::string(GLOSSIX_SOURCE_DIR) + "/tests/client/canned/canned.wsdl.in";
+const std::string kTemplate = std::string(GLOSSIX_SOURCE_DIR) + "/tests/client/proxy/canned/canned.wsdl.in";
 
 // Writes `text` to a file in the test environment's folder and returns its path.
 std::string WriteTestFile(const std::string& name, const std::string& text) {

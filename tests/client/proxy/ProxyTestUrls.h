@@ -1,5 +1,5 @@
 // Addresses of the test web server that the proxy tests use: the real
-// service and the canned-answer program (tests/client/canned/canned.cgi).
+// service and the canned-answer program (tests/client/proxy/canned/canned.cgi).
 #pragma once
 
 #include <string>

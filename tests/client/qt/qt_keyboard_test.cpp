@@ -15,8 +15,8 @@
 
 #include "client/proxy/HTTPRIO.h"
 #include "client/qt/ExpressionsWindow.h"
-#include "tests/client/qt_test_support.h"
-#include "tests/client/window_fakes.h"
+#include "tests/client/qt/qt_test_support.h"
+#include "tests/client/window/window_fakes.h"
 
 namespace glossix::client::qt {
 namespace {

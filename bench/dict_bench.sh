@@ -3,14 +3,14 @@
 # Builds what it needs into BUILD_DIR (default build/), makes a database of
 # its own with the sample data, serves everything from one lighttpd on
 # 127.0.0.1, runs the benchmark and stops lighttpd.
-#   scripts/bench-dict.sh [BUILD_DIR] [requests]
+#   bench/dict_bench.sh [BUILD_DIR] [requests]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 requests=${2:-40}
 state=$build/bench-dict
-source "$root/scripts/lighttpd.sh"
-source "$root/scripts/firebird.sh"
+source "$root/scripts/lib/lighttpd.sh"
+source "$root/packaging/share/firebird.sh"
 
 cmake --build "$build" -j2 --target glossixServer dict_bench >/dev/null
 rm -rf "$state"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/text/ExpressionText.h"
-#include "tests/client/window_fakes.h"
+#include "tests/client/window/window_fakes.h"
 
 namespace glossix::client::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "client/qt/QtControls.h"
 #include "client/qt/TypingLimit.h"
-#include "tests/client/qt_test_support.h"
+#include "tests/client/qt/qt_test_support.h"
 
 namespace glossix::client::qt {
 namespace {

@@ -11,8 +11,8 @@
 #include "client/qt/ExpressionsWindow.h"
 #include "client/text/ExpressionText.h"
 #include "client/window/FieldText.h"
-#include "tests/client/qt_test_support.h"
-#include "tests/client/window_fakes.h"
+#include "tests/client/qt/qt_test_support.h"
+#include "tests/client/window/window_fakes.h"
 
 namespace glossix::client::qt {
 namespace {
