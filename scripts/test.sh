@@ -5,12 +5,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" --test
-"$root/scripts/build.sh"
-cd "${GLOSSIX_BUILD_DIR:-$root/build}"
-ctest --output-on-failure -j 2 --timeout 600
 
-# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# in their own build folder; a report fails the test that caused it.
+# The plain (optimized) build makes what the packages ship and the
+# benchmarks, and runs the tests that only it can run (label `release`: the
+# packages, the workers under valgrind).
+GLOSSIX_BUILD_TARGETS=release_checks "$root/scripts/build.sh"
+ctest --test-dir "${GLOSSIX_BUILD_DIR:-$root/build}" -L release --output-on-failure -j 2 --timeout 600
+
+# Every other test, once, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in their own build folder; a report fails the
+# test that caused it.
 asan=${GLOSSIX_ASAN_BUILD_DIR:-$root/build-asan}
 # Debug (-O0) compiles several times faster with the sanitizers than -O2.
 GLOSSIX_BUILD_DIR=$asan "$root/scripts/build.sh" -DGLOSSIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
