@@ -5,27 +5,30 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
-anchors() {
-  sed -n 's/^#\{1,6\} //p' "$1" | tr '[:upper:]' '[:lower:]' |
-    sed 's/[^a-z0-9 _-]//g; s/ /-/g'
-}
+docs=(README.md docs/*.md)
+# "file#anchor" for every heading of every document.
+declare -A anchors
+while IFS= read -r entry; do anchors[$entry]=1; done < <(
+  awk 'FNR == 1 { inblock = 0 } /^```/ { inblock = !inblock }
+       !inblock && /^#+ / {
+         h = tolower($0); sub(/^#+ /, "", h); gsub(/[^a-z0-9 _-]/, "", h); gsub(/ /, "-", h)
+         print FILENAME "#" h }' "${docs[@]}")
 checked=0 failed=0
-for doc in README.md docs/*.md; do
-  dir=$(dirname "$doc")
-  while read -r link; do
-    target=${link%%#*} section=
-    [[ $link == *#* ]] && section=${link#*#}
-    file=$doc
-    [[ -n $target ]] && file=$dir/$target
-    checked=$((checked + 1))
-    if [[ ! -e $file ]]; then
-      echo "$doc: $link: no such file"
-      failed=$((failed + 1))
-    elif [[ -n $section ]] && ! anchors "$file" | grep -qxF "$section"; then
-      echo "$doc: $link: no such section"
-      failed=$((failed + 1))
-    fi
-  done < <(grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*://' || true)
-done
+while IFS=: read -r doc link; do
+  target=${link%%#*} section=
+  [[ $link == *#* ]] && section=${link#*#}
+  file=$doc
+  if [[ -n $target ]]; then
+    file=$(realpath -m --relative-to=. "$(dirname "$doc")/$target")
+  fi
+  checked=$((checked + 1))
+  if [[ ! -e $file ]]; then
+    echo "$doc: $link: no such file"
+    failed=$((failed + 1))
+  elif [[ -n $section && -z ${anchors["$file#$section"]:-} ]]; then
+    echo "$doc: $link: no such section"
+    failed=$((failed + 1))
+  fi
+done < <(grep -Ho '](\([^)]*\))' "${docs[@]}" | sed 's/:](/:/; s/)$//' | grep -v ':[a-z]*://')
 echo "documentation links: $checked checked, $failed broken"
 [[ $failed -eq 0 ]]
