@@ -43,7 +43,7 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 # The embedded database and the one on the private server, with sample data
-# and forced writes off (as the test databases; see README "Benchmarks"), and
+# and forced writes off (as the test databases; see docs/benchmarks.md), and
 # a second embedded database with Firebird's default, forced writes on.
 prepare_databases() {
   make_firebird_root "$state/firebird"

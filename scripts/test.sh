@@ -23,5 +23,5 @@ ASAN_OPTIONS=detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$asan" --output-on-failure -j 2 --timeout 900
 
-# A short run of every fuzz target (scripts/fuzz.sh; README: Fuzzing).
+# A short run of every fuzz target (scripts/fuzz.sh; docs/testing.md: Fuzzing).
 GLOSSIX_FUZZ_BUILD_DIR=${GLOSSIX_FUZZ_BUILD_DIR:-$root/build-fuzz} "$root/scripts/fuzz.sh" 10

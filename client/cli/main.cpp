@@ -1,5 +1,5 @@
 // glossix: the dictionary from the command line, over the same service proxy
-// and text conversions as the window. See README.md for the subcommands, the
+// and text conversions as the window. See docs/command-line.md for the subcommands, the
 // file layouts and the exit statuses.
 #include <cstdio>
 #include <iostream>

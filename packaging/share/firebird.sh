@@ -79,7 +79,7 @@ write_settings() {
   (
     umask 077
     {
-      echo "# Settings of glossixServer (see README.md)."
+      echo "# Settings of glossixServer (see docs/operating.md)."
       echo "DatabaseName=$database"
       echo "UserName=$user"
       echo "Password=$password"
