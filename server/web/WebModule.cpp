@@ -74,7 +74,6 @@ bool TwmDict::HandleRequest(TCGIRequest& request, TCGIResponse& response) {
 
 void TwmDict::ShowApplicationError(TCGIRequest& request, TCGIResponse& response,
                                    const std::string& message) {
-  response.SetContentStream(nullptr);
   response.SetContent(ApplicationErrorPage(message, request.PathInfo()));
   if (response.Sent()) return;
   response.SetStatusCode(500);
