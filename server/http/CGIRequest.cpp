@@ -6,8 +6,6 @@
 #include "contract/TextUtil.h"
 #include "server/http/WebErrors.h"
 
-extern char** environ;
-
 namespace glossix::web {
 
 namespace {
@@ -78,31 +76,6 @@ std::vector<std::string> SplitQuery(const std::string& q) {
 }
 
 }  // namespace
-
-CgiEnvironment CgiEnvironment::FromProcess() { return FromEntries(environ); }
-
-CgiEnvironment CgiEnvironment::FromEntries(char* const* entries) {
-  std::vector<std::pair<std::string, std::string>> vars;
-  for (char* const* e = entries; e != nullptr && *e != nullptr; ++e) {
-    std::string entry(*e);
-    size_t eq = entry.find('=');
-    if (eq == std::string::npos) continue;
-    vars.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-  }
-  return CgiEnvironment(std::move(vars));
-}
-
-CgiEnvironment::CgiEnvironment(std::vector<std::pair<std::string, std::string>> vars)
-    : vars_(std::move(vars)) {}
-
-std::optional<std::string> CgiEnvironment::Get(const std::string& name) const {
-  // An exact match wins over one that differs only in case.
-  for (const auto& [k, v] : vars_)
-    if (k == name) return v;
-  for (const auto& [k, v] : vars_)
-    if (SameTextAscii(k, name)) return v;
-  return std::nullopt;
-}
 
 TCGIRequest::TCGIRequest(CgiEnvironment env, ByteReader input, long long maxContentLength)
     : env_(std::move(env)), input_(std::move(input)) {

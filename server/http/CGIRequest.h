@@ -6,10 +6,11 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "server/http/CgiEnvironment.h"
 
 namespace glossix::web {
 
@@ -24,21 +25,6 @@ enum RequestVariable {
   rvDerivedFrom = 18, rvExpires = 19, rvTitle = 20, rvRemoteAddr = 21, rvRemoteHost = 22,
   rvScriptName = 23, rvServerPort = 24, rvContent = 25, rvConnection = 26, rvCookie = 27,
   rvAuthorization = 28
-};
-
-// The process environment as the request reads it; names match without regard to case.
-class CgiEnvironment {
- public:
-  // A copy of the process environment.
-  static CgiEnvironment FromProcess();
-  // From "NAME=value" entries up to a null pointer (an entry without "=" is skipped).
-  static CgiEnvironment FromEntries(char* const* entries);
-  explicit CgiEnvironment(std::vector<std::pair<std::string, std::string>> vars = {});
-  // The value of the variable, or nullopt when there is none.
-  std::optional<std::string> Get(const std::string& name) const;
-
- private:
-  std::vector<std::pair<std::string, std::string>> vars_;
 };
 
 // Where the body comes from: reads up to `n` bytes, answering how many arrived (0 at the end).

@@ -25,8 +25,6 @@ const StatusText kStatusTexts[] = {
     {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
     {503, "Service Unavailable"}, {504, "Gateway Timeout"}};
 
-constexpr size_t kStreamPiece = 8192;
-
 }  // namespace
 
 std::string StatusReason(int code) {
@@ -54,8 +52,11 @@ std::string HeaderLineText(std::string text) {
   return text;
 }
 
-TCGIResponse::TCGIResponse(TCGIRequest& request, ByteWriter output)
-    : request_(request), output_(std::move(output)) {}
+TCGIResponse::TCGIResponse(const TCGIRequest& request, ByteWriter output)
+    : TCGIResponse(std::move(output), request.GetStringVariable(rvProtocolVersion).empty() ? HeadForm::kNone
+                                                                                         : HeadForm::kContentLine) {}
+
+TCGIResponse::TCGIResponse(ByteWriter output, HeadForm head) : output_(std::move(output)), head_(head) {}
 
 void TCGIResponse::SetStatusCode(int code) {
   if (code == statusCode_) return;
@@ -63,23 +64,12 @@ void TCGIResponse::SetStatusCode(int code) {
   reasonString_ = StatusReason(code);
 }
 
-void TCGIResponse::SetContent(std::string body) {
-  content_ = std::move(body);
-  if (!contentStream_) contentLength_ = static_cast<long long>(content_.size());
-}
-
-void TCGIResponse::SetContentStream(std::unique_ptr<std::istream> stream) {
-  contentStream_ = std::move(stream);
-  contentLength_ = 0;
-  if (!contentStream_) return;
-  // The size from the current position to the end, which is what gets written.
-  std::istream& in = *contentStream_;
-  std::streampos start = in.tellg();
-  in.seekg(0, std::ios::end);
-  std::streampos end = in.tellg();
-  in.seekg(start);
-  if (start != std::streampos(-1) && end != std::streampos(-1))
-    contentLength_ = static_cast<long long>(end - start);
+void TCGIResponse::SetPage(WebPage page) {
+  statusCode_ = page.status;
+  reasonString_ = std::move(page.reason);
+  ContentType = std::move(page.contentType);
+  for (auto& header : page.headers) CustomHeaders.push_back(std::move(header));
+  content_ = std::move(page.body);
 }
 
 std::string TCGIResponse::HeaderBlock() const {
@@ -87,8 +77,12 @@ std::string TCGIResponse::HeaderBlock() const {
   auto line = [&head](const std::string& name, const std::string& value) {
     if (!value.empty()) head += name + ": " + HeaderLineText(value) + "\r\n";
   };
-  const bool ownReason = !reasonString_.empty() && statusCode_ > 0;
-  line("Status", ownReason ? std::to_string(statusCode_) + " " + reasonString_ : "200 OK");
+  if (head_ == HeadForm::kPlain) {
+    line("Status", std::to_string(statusCode_) + " " + reasonString_);
+  } else {
+    const bool ownReason = !reasonString_.empty() && statusCode_ > 0;
+    line("Status", ownReason ? std::to_string(statusCode_) + " " + reasonString_ : "200 OK");
+  }
   line("Location", Location);
   line("Allow", Allow);
   for (const std::string& cookie : Cookies) line("Set-Cookie", cookie);
@@ -103,24 +97,17 @@ std::string TCGIResponse::HeaderBlock() const {
   line("Content-Version", ContentVersion);
   line("Content-Encoding", ContentEncoding);
   line("Content-Type", ContentType);
-  if (!content_.empty() || contentStream_) line("Content-Length", std::to_string(contentLength_));
-  head += "Content:\r\n\r\n";
+  if (!content_.empty()) line("Content-Length", std::to_string(content_.size()));
+  head += head_ == HeadForm::kPlain ? "\r\n" : "Content:\r\n\r\n";
   return head;
 }
 
 void TCGIResponse::SendResponse() {
-  if (!request_.GetStringVariable(rvProtocolVersion).empty()) {
-    std::string head = HeaderBlock();
+  if (head_ != HeadForm::kNone) {
+    const std::string head = HeaderBlock();
     output_(head.data(), head.size());
   }
-  if (contentStream_) {
-    char piece[kStreamPiece];
-    while (contentStream_->read(piece, sizeof piece) || contentStream_->gcount() > 0)
-      output_(piece, static_cast<size_t>(contentStream_->gcount()));
-    contentStream_.reset();
-  } else if (!content_.empty()) {
-    output_(content_.data(), content_.size());
-  }
+  if (!content_.empty()) output_(content_.data(), content_.size());
   sent_ = true;
 }
 

@@ -1,26 +1,35 @@
-// The response to one request: status, headers, body as bytes or stream,
-// and sending it in CGI form (the header block ends with "Content:") to its
-// transport's writer.
+// The response to one request: status, headers and body, and the one place
+// that writes them in CGI form to the transport's writer. The web module's
+// answers close the header block with a "Content:" line; the request
+// handler's own error pages use the plain form.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <istream>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "server/http/CGIRequest.h"
+#include "server/http/WebPage.h"
 
 namespace glossix::web {
 
 // Where the response goes (standard output in the program); failures are not reported.
 using ByteWriter = std::function<void(const char* data, size_t n)>;
 
+// How the header block is written.
+enum class HeadForm {
+  kNone,         // no header block: the body alone (a request without SERVER_PROTOCOL)
+  kContentLine,  // closed by "Content:" and the empty line; a status without reason is "200 OK"
+  kPlain,        // closed by the empty line alone; the status line as set, even with an empty reason
+};
+
 class TCGIResponse {
  public:
-  TCGIResponse(TCGIRequest& request, ByteWriter output);
+  // The web module's form: kContentLine when the request has SERVER_PROTOCOL, else kNone.
+  TCGIResponse(const TCGIRequest& request, ByteWriter output);
+  TCGIResponse(ByteWriter output, HeadForm head);
 
   int StatusCode() const { return statusCode_; }
   // Also sets the reason text from the status table ("" for unknown codes).
@@ -36,29 +45,25 @@ class TCGIResponse {
   std::vector<std::string> Cookies;
 
   const std::string& Content() const { return content_; }
-  // Sets the body as bytes; the content length follows unless a stream is set.
-  void SetContent(std::string body);
-  // Sets the body as a stream the response owns (frees the one held before).
-  void SetContentStream(std::unique_ptr<std::istream> stream);
-  long long ContentLength() const { return contentLength_; }
+  // Sets the body; the content length follows it.
+  void SetContent(std::string body) { content_ = std::move(body); }
+  long long ContentLength() const { return static_cast<long long>(content_.size()); }
+  // Takes over a page: status, reason, content type, extra headers and body.
+  void SetPage(WebPage page);
 
-  // Writes header block (when SERVER_PROTOCOL is set) and body; sets Sent().
+  // Writes the header block in its form and the body; sets Sent().
   void SendResponse();
   bool Sent() const { return sent_; }
 
-  TCGIRequest& Request() { return request_; }
-
  private:
-  // The CGI header block, from the "Status:" line to "Content:" and the empty line.
+  // The CGI header block, from the "Status:" line to the empty line that ends it.
   std::string HeaderBlock() const;
 
-  TCGIRequest& request_;
   ByteWriter output_;
+  HeadForm head_;
   int statusCode_ = 200;
   std::string reasonString_ = "OK";
   std::string content_;
-  std::unique_ptr<std::istream> contentStream_;
-  long long contentLength_ = 0;
   bool sent_ = false;
 };
 

@@ -1,28 +1,24 @@
 #include "server/pages/ErrorPages.h"
 
 #include "contract/Errors.h"
-#include "server/http/CGIResponse.h"
 #include "server/pages/HtmlEscape.h"
 #include "server/pages/PageHeads.h"
 
 namespace glossix::web {
 
-std::string ServerErrorOutput(const std::string& className, const std::string& message) {
-  const std::string page = "<html><title>Internal Server Error 500</title>\r\n"
-                           "<h1>Internal Server Error 500</h1><hr>\r\n"
-                           "Exception: " + HtmlEscape(className) + "<br>\r\n"
-                           "Message: " + HtmlEscape(message) + "<br></html>\r\n";
-  return "Status: 500 " + HeaderLineText(message) + "\r\nContent-Type: text/html\r\nContent-Length: " +
-         std::to_string(page.size()) + "\r\n\r\n" + page;
+WebPage ServerErrorPage(const std::string& className, const std::string& message) {
+  std::string page = "<html><title>Internal Server Error 500</title>\r\n"
+                     "<h1>Internal Server Error 500</h1><hr>\r\n"
+                     "Exception: " + HtmlEscape(className) + "<br>\r\n"
+                     "Message: " + HtmlEscape(message) + "<br></html>\r\n";
+  return {500, message, "text/html", std::move(page), {}};
 }
 
-std::string RequestTooLargeOutput(long long limit) {
-  const std::string page = "<html><title>Request Entity Too Large 413</title>\r\n"
-                           "<h1>Request Entity Too Large 413</h1><hr>\r\n"
-                           "The request body is longer than " + std::to_string(limit) +
-                           " bytes.<br></html>\r\n";
-  return "Status: 413 Request Entity Too Large\r\nContent-Type: text/html\r\nContent-Length: " +
-         std::to_string(page.size()) + "\r\n\r\n" + page;
+WebPage RequestTooLargePage(long long limit) {
+  std::string page = "<html><title>Request Entity Too Large 413</title>\r\n"
+                     "<h1>Request Entity Too Large 413</h1><hr>\r\n"
+                     "The request body is longer than " + std::to_string(limit) + " bytes.<br></html>\r\n";
+  return {413, "Request Entity Too Large", "text/html", std::move(page), {}};
 }
 
 std::string ApplicationErrorPage(const std::string& message, const std::string& path) {

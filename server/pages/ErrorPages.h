@@ -1,7 +1,7 @@
 // Every HTML error page of the server, in one place. Request-derived texts
 // (messages, paths, names) are HTML-escaped here; callers pass them as they are.
-//   ServerErrorOutput     an error that left the request handler (whole CGI output)
-//   RequestTooLargeOutput a request body beyond the size limit (whole CGI output)
+//   ServerErrorPage       an error that left the request handler (whole answer)
+//   RequestTooLargePage   a request body beyond the size limit (whole answer)
 //   ApplicationErrorPage  an error that left routing in the web module
 //   PublisherErrorPage    an error while the WSDL publisher built an answer
 //   ForbiddenPage         the publisher's administration paths
@@ -11,15 +11,16 @@
 #include <exception>
 #include <string>
 
+#include "server/http/WebPage.h"
+
 namespace glossix::web {
 
-// Head and page of the server error page (status 500 with the message as its
-// reason phrase, line breaks made blanks) for an error of class `className`.
-std::string ServerErrorOutput(const std::string& className, const std::string& message);
+// The server error page for an error of class `className`: status 500 with
+// the message as its reason phrase (the response makes line breaks blanks).
+WebPage ServerErrorPage(const std::string& className, const std::string& message);
 
-// Head and page of the refusal of a request whose body is longer than
-// `limit` bytes (status 413).
-std::string RequestTooLargeOutput(long long limit);
+// The refusal of a request whose body is longer than `limit` bytes (status 413).
+WebPage RequestTooLargePage(long long limit);
 
 // The application error page for an error message and the routing path.
 std::string ApplicationErrorPage(const std::string& message, const std::string& path);

@@ -1,7 +1,6 @@
 #include "server/soap/SOAPDispatcher.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "contract/Errors.h"
 #include "contract/soap/SoapFault.h"
@@ -15,10 +14,6 @@ std::string XmlContentType(const TSOAPConvertOptions& options) {
   return options.Has(soUTF8InHeader) ? "text/xml; charset=\"utf-8\"" : "text/xml";
 }
 
-void SetStreamBody(TCGIResponse& response, std::string body) {
-  response.SetContentStream(std::make_unique<std::istringstream>(std::move(body)));
-}
-
 // Writes the dispatcher's fixed fault; false when that fails too.
 bool WriteDispatcherFault(TCGIResponse& response, const TSOAPConvertOptions& options, bool mime,
                           const std::string& message) {
@@ -28,10 +23,10 @@ bool WriteDispatcherFault(TCGIResponse& response, const TSOAPConvertOptions& opt
     if (mime) {
       response.ContentType = MimeResponseContentType();
       response.ContentVersion = "MIME-Version: 1.0";
-      SetStreamBody(response, MimeFaultBody(fault, XmlContentType(options)));
+      response.SetContent(MimeFaultBody(fault, XmlContentType(options)));
     } else {
       response.ContentType = XmlContentType(options);
-      SetStreamBody(response, std::move(fault));
+      response.SetContent(std::move(fault));
     }
     return true;
   } catch (...) {
@@ -79,11 +74,11 @@ bool THTTPSoapDispatcher::DispatchRequest(TCGIRequest& request, TCGIResponse& re
 
     if (bindingType == btSoap) {
       response.ContentType = XmlContentType(options);
-      SetStreamBody(response, std::move(answer));
+      response.SetContent(std::move(answer));
     } else {
       response.ContentType = MimeResponseContentType();
       response.ContentVersion = "MIME-Version: 1.0";
-      SetStreamBody(response, MimeResponseBody(answer, XmlContentType(options)));
+      response.SetContent(MimeResponseBody(answer, XmlContentType(options)));
     }
     return true;
   } catch (const std::exception& e) {

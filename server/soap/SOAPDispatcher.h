@@ -7,23 +7,22 @@
 #include <string>
 #include <string_view>
 
-#include "server/http/WebDispatch.h"
+#include "server/http/CGIRequest.h"
+#include "server/http/CGIResponse.h"
 #include "server/soap/SOAPInvoker.h"
 
 namespace glossix::web {
 
-class THTTPSoapDispatcher : public IWebDispatch {
+class THTTPSoapDispatcher {
  public:
   explicit THTTPSoapDispatcher(IHTTPSoapDispatch* dispatcher = nullptr) : dispatcher_(dispatcher) {}
 
   void SetDispatcher(IHTTPSoapDispatch* dispatcher) { dispatcher_ = dispatcher; }
 
-  TMethodType MethodType() const override { return mtPost; }
-  std::string PathInfo() const override { return "soap*"; }
   // Always handles the request (status 200 with the invoker's envelope, or
   // 500 with the dispatcher fault); answers false only when even the fault
   // cannot be written.
-  bool DispatchRequest(TCGIRequest& request, TCGIResponse& response) override;
+  bool DispatchRequest(TCGIRequest& request, TCGIResponse& response);
 
  private:
   IHTTPSoapDispatch* dispatcher_;

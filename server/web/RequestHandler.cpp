@@ -10,7 +10,7 @@ namespace glossix::web {
 
 void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, RequestLimits limits) {
   RequestDeadline deadline(limits.timeoutSeconds);
-  std::string errorOutput;
+  WebPage errorPage;
   try {
     TCGIRequest request(std::move(env), std::move(input), limits.maxRequestSize > 0 ? limits.maxRequestSize : -1);
     TCGIResponse response(request, output);
@@ -20,14 +20,18 @@ void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, R
     if (module.HandleRequest(request, response) && !response.Sent()) response.SendResponse();
     return;
   } catch (const ERequestTooLarge& e) {
-    errorOutput = RequestTooLargeOutput(e.Limit());
+    errorPage = RequestTooLargePage(e.Limit());
   } catch (const std::exception& e) {
-    errorOutput = ServerErrorOutput(ErrorClassName(e), ErrorMessage(e));
+    errorPage = ServerErrorPage(ErrorClassName(e), ErrorMessage(e));
   } catch (...) {
-    errorOutput = ServerErrorOutput("Exception", "");
+    errorPage = ServerErrorPage("Exception", "");
   }
+  // The request may not exist (it failed while being read), so the page
+  // always goes out with its header block, in the plain form.
   try {
-    output(errorOutput.data(), errorOutput.size());
+    TCGIResponse response(std::move(output), HeadForm::kPlain);
+    response.SetPage(std::move(errorPage));
+    response.SendResponse();
   } catch (...) {
     // Nothing is left to report to.
   }

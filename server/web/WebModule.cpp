@@ -1,63 +1,45 @@
 #include "server/web/WebModule.h"
 
 #include "contract/Errors.h"
+#include "server/http/PathMask.h"
 #include "server/pages/ErrorPages.h"
 
 namespace glossix::web {
 
 namespace {
 
-bool MethodFits(TMethodType wanted, TMethodType actual) { return wanted == mtAny || wanted == actual; }
+struct WebRoute {
+  const char* name;
+  TMethodType method;  // mtAny takes every method
+  const char* mask;    // matched against the whole path (MatchesMask)
+  // Fills the response; false when it could not, and the next route that fits is tried.
+  bool (*handle)(TwmDict& module, TCGIRequest& request, TCGIResponse& response);
+};
+
+const WebRoute kRoutes[] = {
+    {"SOAP endpoint", mtPost, "/soap*",
+     [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) { return m.HTTPSoapDispatcher1.DispatchRequest(rq, rs); }},
+    {"WSDL publisher", mtAny, "/wsdl*",
+     [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) { return m.WSDLHTMLPublish1.DispatchRequest(rq, rs); }},
+    {"pages", mtAny, "*",
+     [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) {
+       m.WSDLHTMLPublish1.ServiceInfo(rq, rs);
+       return true;
+     }},
+};
 
 }  // namespace
 
-bool TWebActionItem::Dispatch(TCGIRequest& request, TCGIResponse& response) {
-  bool handled = true;
-  if (OnAction) OnAction(*this, request, response, handled);
-  return handled;
-}
-
-TwmDict::TwmDict() {
-  TWebActionItem item;
-  item.Name = "DefaultHandler";
-  item.PathInfo = "/";
-  item.Default = true;
-  item.Enabled = true;
-  item.MethodType = mtAny;
-  item.OnAction = [this](TWebActionItem& sender, TCGIRequest& request, TCGIResponse& response,
-                         bool& handled) { WebModule1DefaultHandlerAction(sender, request, response, handled); };
-  Actions.push_back(std::move(item));
-  HTTPSoapDispatcher1.SetDispatcher(&HTTPSoapInvoker1);
-}
-
-std::vector<std::pair<std::string, IWebDispatch*>> TwmDict::DispatchComponents() {
-  return {{"HTTPSoapDispatcher1", &HTTPSoapDispatcher1}, {"WSDLHTMLPublish1", &WSDLHTMLPublish1}};
-}
-
-void TwmDict::WebModule1DefaultHandlerAction(TWebActionItem&, TCGIRequest& request,
-                                             TCGIResponse& response, bool& handled) {
-  WSDLHTMLPublish1.ServiceInfo(request, response, handled);
-}
+TwmDict::TwmDict() { HTTPSoapDispatcher1.SetDispatcher(&HTTPSoapInvoker1); }
 
 bool TwmDict::Route(TCGIRequest& request, TCGIResponse& response) {
   if (response.Sent()) return true;
   const std::string path = request.PathInfo();
   const TMethodType method = request.MethodType();
-
-  TWebActionItem* defaultItem = nullptr;
-  for (TWebActionItem& item : Actions) {
-    if (item.Default) defaultItem = &item;
-    if (item.Enabled && MethodFits(item.MethodType, method) &&
-        MatchesMask(path, MakePathMask(item.PathInfo)) && item.Dispatch(request, response))
+  for (const WebRoute& route : kRoutes)
+    if ((route.method == mtAny || route.method == method) && MatchesMask(path, route.mask) &&
+        route.handle(*this, request, response))
       return true;
-  }
-  for (auto& [name, component] : DispatchComponents()) {
-    const std::string pathInfo = component->PathInfo().empty() ? name : component->PathInfo();
-    if (component->Enabled() && MethodFits(component->MethodType(), method) &&
-        MatchesMask(path, MakePathMask(pathInfo)) && component->DispatchRequest(request, response))
-      return true;
-  }
-  if (defaultItem != nullptr) return defaultItem->Dispatch(request, response);
   return false;
 }
 
@@ -74,7 +56,6 @@ bool TwmDict::HandleRequest(TCGIRequest& request, TCGIResponse& response) {
 
 void TwmDict::ShowApplicationError(TCGIRequest& request, TCGIResponse& response,
                                    const std::string& message) {
-  response.SetContentStream(nullptr);
   response.SetContent(ApplicationErrorPage(message, request.PathInfo()));
   if (response.Sent()) return;
   response.SetStatusCode(500);

@@ -58,8 +58,7 @@ void TWSDLHTMLPublish::SendWSDL(const std::string& portType, TCGIRequest& reques
   response.SetContent(BuildWSDLDocument(*entry, ns, ports));
 }
 
-void TWSDLHTMLPublish::ServiceInfo(TCGIRequest& request, TCGIResponse& response, bool& handled) {
-  handled = true;
+void TWSDLHTMLPublish::ServiceInfo(TCGIRequest& request, TCGIResponse& response) {
   const std::string base = ServiceBaseAddress(request, PublishLocationAsSecure);
   if (SameTextAscii(request.PathInfo(), "/inspection.wsil")) {
     response.ContentType = "text/xml";

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "server/http/CGIResponse.h"
 #include "server/pages/ErrorPages.h"
 #include "tests/support/CgiRun.h"
 
@@ -162,7 +163,10 @@ TEST(CgiProgram, ServerErrorPageAnswersAFailingStandardInput) {
 }
 
 TEST(CgiProgram, ServerErrorStatusLineStaysOneLineAndThePageIsEscaped) {
-  const std::string out = web::ServerErrorOutput("EInOutError", "bad\r\nSet-Cookie: x=<1>");
+  std::string out;
+  web::TCGIResponse response([&out](const char* data, size_t n) { out.append(data, n); }, web::HeadForm::kPlain);
+  response.SetPage(web::ServerErrorPage("EInOutError", "bad\r\nSet-Cookie: x=<1>"));
+  response.SendResponse();
   EXPECT_EQ(out.substr(0, out.find("\r\n")), "Status: 500 bad  Set-Cookie: x=<1>");
   EXPECT_NE(out.find("\r\nMessage: bad\r\nSet-Cookie: x=&lt;1&gt;<br></html>\r\n"), std::string::npos);
 }

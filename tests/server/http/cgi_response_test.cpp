@@ -1,9 +1,8 @@
 // TCGIResponse writing into a byte sink: the status line and its reason
 // texts, every header line in its order, the "Content:" line, dates, the
-// body as string or as a stream in pieces, and the case without SERVER_PROTOCOL.
+// body, and the case without SERVER_PROTOCOL.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,23 +123,18 @@ TEST(CgiResponse, WithoutServerProtocolOnlyTheBodyIsWritten) {
   EXPECT_EQ(sink.bytes, "<p>body</p>");
 }
 
-TEST(CgiResponse, AStreamBodyIsWrittenInPiecesOfAtMost8192Bytes) {
+TEST(CgiResponse, ALongBodyFollowsTheHeadWhole) {
   std::string body(20000, 'x');
   body[8191] = 'A';
   body[19999] = 'Z';
   TCGIRequest request = RequestWith("HTTP/1.1");
   Sink sink;
   TCGIResponse response(request, sink.Writer());
-  response.SetContent("ignored while a stream is set");
-  response.SetContentStream(std::make_unique<std::istringstream>(body));
+  response.SetContent(body);
   EXPECT_EQ(response.ContentLength(), 20000);
   response.SendResponse();
   const std::string head = "Status: 200 OK\r\nContent-Type: text/html\r\nContent-Length: 20000\r\nContent:\r\n\r\n";
   EXPECT_EQ(sink.bytes, head + body);
-  ASSERT_EQ(sink.writes.size(), 4u);
-  EXPECT_EQ(sink.writes[1], 8192u);
-  EXPECT_EQ(sink.writes[2], 8192u);
-  EXPECT_EQ(sink.writes[3], 20000u - 2 * 8192u);
 }
 
 TEST(CgiResponse, ContentLengthFollowsTheLastBodySet) {
@@ -149,10 +143,32 @@ TEST(CgiResponse, ContentLengthFollowsTheLastBodySet) {
   TCGIResponse response(request, sink.Writer());
   response.SetContent("abc");
   EXPECT_EQ(response.ContentLength(), 3);
-  response.SetContentStream(std::make_unique<std::istringstream>(std::string(10, 'y')));
+  response.SetContent(std::string(10, 'y'));
   EXPECT_EQ(response.ContentLength(), 10);
-  response.SetContent("four");  // a stream is set: the length stays the stream's
-  EXPECT_EQ(response.ContentLength(), 10);
+  response.SetContent("four");
+  EXPECT_EQ(response.ContentLength(), 4);
+}
+
+TEST(CgiResponse, APageInThePlainFormKeepsItsStatusLineAndHasNoContentLine) {
+  struct Case {
+    WebPage page;
+    const char* head;
+  } cases[] = {
+      {{500, "bad\r\nthing", "text/html", "<p/>", {}},
+       "Status: 500 bad  thing\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\n"},
+      {{500, "", "text/html", "<p/>", {}}, "Status: 500 \r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\n"},
+      {{413, "Request Entity Too Large", "text/plain", "<p/>", {{"Retry-After", "5"}}},
+       "Status: 413 Request Entity Too Large\r\nRetry-After: 5\r\nContent-Type: text/plain\r\n"
+       "Content-Length: 4\r\n\r\n"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    Sink sink;
+    TCGIResponse response(sink.Writer(), HeadForm::kPlain);
+    response.SetPage(std::move(c.page));
+    response.SendResponse();
+    EXPECT_EQ(sink.bytes, std::string(c.head) + "<p/>");
+  }
 }
 
 TEST(CgiResponse, DatesAreWrittenInGmt) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server/http/WebDispatch.h"
+#include "server/http/PathMask.h"
 
 namespace glossix::web {
 namespace {

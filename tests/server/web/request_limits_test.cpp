@@ -18,7 +18,6 @@
 
 #include "server/web/RequestDeadline.h"
 #include "server/web/RequestHandler.h"
-#include "server/pages/ErrorPages.h"
 
 namespace glossix::test {
 namespace {
@@ -47,11 +46,16 @@ HandlerRun Handle(Vars vars, web::RequestLimits limits, size_t available) {
   return run;
 }
 
+// The whole answer to a body announced longer than `limit`, byte for byte.
+std::string TooLargeAnswer(long long limit) {
+  const std::string page = "<html><title>Request Entity Too Large 413</title>\r\n"
+                           "<h1>Request Entity Too Large 413</h1><hr>\r\n"
+                           "The request body is longer than " + std::to_string(limit) + " bytes.<br></html>\r\n";
+  return "Status: 413 Request Entity Too Large\r\nContent-Type: text/html\r\nContent-Length: " +
+         std::to_string(page.size()) + "\r\n\r\n" + page;
+}
+
 TEST(RequestSizeLimit, TheHandlerRefusesALongerBodyBeforeReadingIt) {
-  const std::string refused = web::RequestTooLargeOutput(100);
-  EXPECT_EQ(refused.substr(0, refused.find("\r\n\r\n") + 4),
-            "Status: 413 Request Entity Too Large\r\nContent-Type: text/html\r\nContent-Length: " +
-                std::to_string(refused.size() - refused.find("\r\n\r\n") - 4) + "\r\n\r\n");
   struct Case {
     const char* name;
     Vars vars;
@@ -72,7 +76,7 @@ TEST(RequestSizeLimit, TheHandlerRefusesALongerBodyBeforeReadingIt) {
     c.vars.push_back({"PATH_INFO", "/soap/IGlossixService"});
     HandlerRun run = Handle(c.vars, {0, c.limit}, 100);
     if (c.refused) {
-      EXPECT_EQ(run.output, web::RequestTooLargeOutput(c.limit));
+      EXPECT_EQ(run.output, TooLargeAnswer(c.limit));
       EXPECT_EQ(run.reads, 0u);
     } else {
       EXPECT_EQ(run.output.find("Status: 413"), std::string::npos);
@@ -161,7 +165,7 @@ TEST(RequestSizeLimit, TheProgramAnswers413AndLeavesTheBodyUnread) {
     env.insert(env.end(), c.extra.begin(), c.extra.end());
     ProgramRun run = RunHoldingInput(env, sent);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output, web::RequestTooLargeOutput(c.limit));
+    EXPECT_EQ(run.output, TooLargeAnswer(c.limit));
     EXPECT_EQ(run.unread, sent);
     EXPECT_LT(run.took, 5s);
   }

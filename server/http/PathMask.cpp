@@ -1,4 +1,4 @@
-#include "server/http/WebDispatch.h"
+#include "server/http/PathMask.h"
 
 #include <vector>
 
