@@ -17,15 +17,6 @@ constexpr const char* kFooter =
     "Exit status: 0 done; 1 the operation failed (or, for import, some lines did); 2 bad arguments "
     "or an unusable file; 3 the service could not be reached.";
 
-// Every global option is declared here (and used where the session connects);
-// fallthrough lets them follow the subcommand too.
-void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
-  app.add_option("--endpoint", options.endpoint,
-                 "the service's SOAP endpoint (default: $GLOSSIX_ENDPOINT, else "
-                 "http://localhost/cgi-bin/glossixServer.cgi/soap/IGlossixService)")
-      ->type_name("URL");
-}
-
 }  // namespace
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -36,7 +27,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::ostream
   app.set_version_flag("--version", std::string("glossix ") + GLOSSIX_VERSION, "print the program's version and leave");
   app.require_subcommand(1, 1);
   app.fallthrough();
-  AddGlobalOptions(app, inv);
+  DeclareGlobalOptions(app, inv);
 
   std::vector<std::pair<CLI::App*, const Subcommand*>> commands;
   for (const Subcommand& subcommand : Subcommands()) {

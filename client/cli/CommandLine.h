@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "client/cli/GlobalOptions.h"
 #include "client/cli/ImportFile.h"
 #include "client/cli/Subcommands.h"
 #include "client/cli/TableFile.h"
 
 namespace glossix::cli {
-
-// The options that go before or after any subcommand: how to reach the service.
-struct GlobalOptions {
-  std::string endpoint;  // empty: GLOSSIX_ENDPOINT, else the client's default
-};
 
 // The global options and the subcommand with its arguments; each subcommand
 // fills the fields it declares.

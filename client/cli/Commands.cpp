@@ -10,7 +10,6 @@
 #include "client/cli/Progress.h"
 #include "client/cli/TableFile.h"
 #include "client/cli/TerminalText.h"
-#include "client/proxy/HTTPRIO.h"
 #include "client/text/TextFold.h"
 #include "contract/CodePage.h"
 #include "contract/Errors.h"
@@ -22,12 +21,6 @@ namespace {
 std::string RowName(int32_t id, const std::string& lang) { return "id " + std::to_string(id) + " " + lang; }
 
 void Print(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
-
-// A proxy per call, as the global options say how to reach the service.
-ServiceFactory ConnectWith(const GlobalOptions& options) {
-  const std::string endpoint = options.endpoint;
-  return [endpoint] { return client::GetIGlossixService(false, endpoint); };
-}
 
 std::shared_ptr<client::IGlossixService> FirstProxy(const ServiceFactory& connect) {
   try {
