@@ -1,6 +1,6 @@
-// The glossix command line: the subcommands, their arguments and options, and
-// the help texts, parsed with CLI11 into an Invocation. Kept apart from the
-// service so that parsing is tested without one.
+// The glossix command line: the global options and the subcommands of the
+// table in Subcommands, with their help texts, parsed with CLI11 into an
+// Invocation. Kept apart from the service so that parsing is tested without one.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "client/cli/GlobalOptions.h"
 #include "client/cli/ImportFile.h"
+#include "client/cli/Subcommands.h"
 #include "client/cli/TableFile.h"
 
 namespace glossix::cli {
 
-enum class Command { kGroups, kAddGroup, kRenameGroup, kList, kGet, kAdd, kModify, kDelete, kExport, kImport };
-
-struct Invocation {
-  Command command = Command::kGroups;
-  std::string endpoint;              // empty: GLOSSIX_ENDPOINT, else the client's default
+// The global options and the subcommand with its arguments; each subcommand
+// fills the fields it declares.
+struct Invocation : GlobalOptions {
+  const Subcommand* command = nullptr;  // the table's entry that was given
   std::optional<int32_t> id;         // ID arguments and add --id
   std::optional<std::string> group;  // --group: a name or a number
   std::string lang;                  // "HU", "EN", or empty (list: all)

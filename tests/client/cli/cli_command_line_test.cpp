@@ -33,20 +33,20 @@ TEST(CommandLine, EverySubcommandParsesItsArguments) {
   {
     const Parsed p = Parse({"--endpoint", "http://127.0.0.1:1/soap", "groups"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
-    EXPECT_EQ(p.outcome.invocation->command, Command::kGroups);
+    EXPECT_EQ(p.outcome.invocation->command->name, "groups");
     EXPECT_EQ(p.outcome.invocation->endpoint, "http://127.0.0.1:1/soap");
   }
   {
     const Parsed p = Parse({"rename-group", "3", "Időjárás és évszakok"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
-    EXPECT_EQ(p.outcome.invocation->command, Command::kRenameGroup);
+    EXPECT_EQ(p.outcome.invocation->command->name, "rename-group");
     EXPECT_EQ(p.outcome.invocation->id, 3);
     EXPECT_EQ(p.outcome.invocation->text, "Időjárás és évszakok");
   }
   {
     const Parsed p = Parse({"list", "--lang", "en", "--group", "Állatok", "--endpoint", "http://h/x"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
-    EXPECT_EQ(p.outcome.invocation->command, Command::kList);
+    EXPECT_EQ(p.outcome.invocation->command->name, "list");
     EXPECT_EQ(p.outcome.invocation->lang, "EN");
     EXPECT_EQ(p.outcome.invocation->group, "Állatok");
     EXPECT_EQ(p.outcome.invocation->endpoint, "http://h/x") << "global options after the subcommand";
@@ -54,7 +54,7 @@ TEST(CommandLine, EverySubcommandParsesItsArguments) {
   {
     const Parsed p = Parse({"add", "--group", "2", "--lang", "HU", "--", "-5 fok"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
-    EXPECT_EQ(p.outcome.invocation->command, Command::kAdd);
+    EXPECT_EQ(p.outcome.invocation->command->name, "add");
     EXPECT_EQ(p.outcome.invocation->id, std::nullopt);
     EXPECT_EQ(p.outcome.invocation->text, "-5 fok");
   }
@@ -76,7 +76,7 @@ TEST(CommandLine, EverySubcommandParsesItsArguments) {
                             "--encoding", "Latin1"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
     const Invocation& inv = *p.outcome.invocation;
-    EXPECT_EQ(inv.command, Command::kImport);
+    EXPECT_EQ(inv.command->name, "import");
     EXPECT_EQ(inv.file, "words.txt");
     EXPECT_EQ(inv.format, TableFormat::kTsv);
     EXPECT_EQ(inv.encoding, FileEncoding::kLatin1);
