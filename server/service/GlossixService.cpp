@@ -40,12 +40,12 @@ TGroupPtr MakeGroup(int32_t id, std::string name) {
 
 }  // namespace
 
-TGlossixService::TGlossixService() {
-  if (TPersistentConnection* connection = ProcessPersistentConnection()) {
-    persistent_ = connection;
-    settings_ = connection->Settings();
+TGlossixService::TGlossixService(const ServiceContext& context) {
+  if (context.connection) {
+    persistent_ = context.connection;
+    settings_ = context.connection->Settings();
   } else {
-    settings_ = LoadServiceSettings();
+    settings_ = context.settings;
   }
 }
 

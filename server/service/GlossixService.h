@@ -13,6 +13,7 @@
 
 #include "contract/GlossixServiceIntf.h"
 #include "contract/Rtti.h"
+#include "server/service/ServiceContext.h"
 #include "server/service/ServiceSettings.h"
 
 namespace glossix::service {
@@ -24,10 +25,9 @@ class TPersistentConnection;
 
 class TGlossixService : public TInvokableClass, public server::IGlossixService {
  public:
-  // The process's persistent connection when it has one
-  // (ProcessPersistentConnection), else the settings of this process
-  // (LoadServiceSettings) with a connection per call.
-  TGlossixService();
+  // Calls over the context's persistent connection when it has one, else a
+  // connection per call with the context's settings.
+  explicit TGlossixService(const ServiceContext& context);
   // A connection per call with `settings`.
   explicit TGlossixService(ServiceSettings settings);
   // Calls over `connection`, which must outlive the object: each operation
