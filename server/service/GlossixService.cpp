@@ -57,8 +57,9 @@ TGlossixService::TGlossixService(TPersistentConnection& connection)
 // The members go in the order transaction, statement, connection.
 TGlossixService::~TGlossixService() = default;
 
-void TGlossixService::Invoke(const InterfaceInfo&, int methodIndex, TInvContext& ctx) {
-  server::InvokeGlossixService(*this, methodIndex, ctx);
+void TGlossixService::Invoke(const InterfaceInfo& intf, int methodIndex, TInvContext& ctx) {
+  if (methodIndex < 0 || static_cast<size_t>(methodIndex) >= intf.methods.size()) return;
+  server::InvokeGlossixService(*this, intf.methods[methodIndex].name, ctx);
 }
 
 void TGlossixService::WriteLog(const std::string& message) {
