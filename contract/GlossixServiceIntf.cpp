@@ -1,5 +1,6 @@
 #include "contract/GlossixServiceIntf.h"
 
+#include "contract/GlossixOperations.h"
 #include "contract/InvokableClassRegistry.h"
 #include "contract/RecordFields.h"
 #include "contract/Scalars.h"
@@ -39,40 +40,31 @@ const TypeInfo& TypeTArrayOfExpression() {
 const TypeInfo& TGroup::ClassType() const { return TypeTGroup(); }
 const TypeInfo& TExpression::ClassType() const { return TypeTExpression(); }
 
+namespace {
+
+const TypeInfo& ResultType(OperationResultType type) {
+  switch (type) {
+    case OperationResultType::Group: return TypeTGroup();
+    case OperationResultType::Expression: return TypeTExpression();
+    case OperationResultType::ArrayOfGroup: return TypeTArrayOfGroup();
+    case OperationResultType::ArrayOfExpression: return TypeTArrayOfExpression();
+    case OperationResultType::Boolean: break;
+  }
+  return TypeBoolean();
+}
+
+}  // namespace
+
 const InterfaceInfo& IGlossixServiceInfo() {
-  const TypeInfo* i = &TypeInteger();
-  const TypeInfo* s = &TypeString();
-  const TypeInfo* w = &TypeWideString();
-  static const InterfaceInfo info = DescribeInterface("IGlossixService", kUnit, kIGlossixServiceGuid, {
-      {"addGroup", {{"name", w}}, &TypeTGroup()},
-      {"modifyGroup", {{"id", i}, {"name", w}}, &TypeTGroup()},
-      {"addExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
-      {"modifyExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
-      {"getGroups", {}, &TypeTArrayOfGroup()},
-      {"getWordById", {{"id", i}, {"lang", s}}, &TypeTExpression()},
-      {"getWordsByGroupId", {{"gid", i}, {"lang", s}}, &TypeTArrayOfExpression()},
-      {"deleteWord", {{"id", i}, {"lang", s}}, &TypeBoolean()},
-  });
+  static const InterfaceInfo info = DescribeInterface("IGlossixService", kUnit, kIGlossixServiceGuid,
+                                                      DescribeGlossixOperations(false, ResultType));
   return info;
 }
 
 void RegisterGlossixServiceIntf() { InvRegistry().AddInterface(IGlossixServiceInfo()); }
 
-void InvokeGlossixService(IGlossixService& service, int methodIndex, TInvContext& ctx) {
-  auto I = [&](size_t k) { return std::get<int32_t>(ctx.Param(k)); };
-  auto S = [&](size_t k) { return std::get<std::string>(ctx.Param(k)); };
-  auto W = [&](size_t k) { return std::get<std::u16string>(ctx.Param(k)); };
-  switch (methodIndex) {
-    case 0: ctx.Result() = RecordPtr(service.addGroup(W(0))); break;
-    case 1: ctx.Result() = RecordPtr(service.modifyGroup(I(0), W(1))); break;
-    case 2: ctx.Result() = RecordPtr(service.addExpression(I(0), S(1), I(2), W(3))); break;
-    case 3: ctx.Result() = RecordPtr(service.modifyExpression(I(0), S(1), I(2), W(3))); break;
-    case 4: ctx.Result() = ToValueArray(service.getGroups()); break;
-    case 5: ctx.Result() = RecordPtr(service.getWordById(I(0), S(1))); break;
-    case 6: ctx.Result() = ToValueArray(service.getWordsByGroupId(I(0), S(1))); break;
-    case 7: ctx.Result() = service.deleteWord(I(0), S(1)); break;
-    default: break;
-  }
+void InvokeGlossixService(IGlossixService& service, std::string_view operation, TInvContext& ctx) {
+  if (const GlossixOperation* op = FindGlossixOperation(operation)) op->invoke(service, ctx);
 }
 
 }  // namespace glossix::server

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contract/InvContext.h"
@@ -61,8 +62,9 @@ const InterfaceInfo& IGlossixServiceInfo();
 // so its namespace is derived. Records and arrays are registered on first use.
 void RegisterGlossixServiceIntf();
 
-// Calls operation `methodIndex` of `service` with the arguments of `ctx` and
-// stores the result in `ctx`.
-void InvokeGlossixService(IGlossixService& service, int methodIndex, TInvContext& ctx);
+// Calls the operation named `operation` (see GlossixOperations.h) of `service`
+// with the arguments of `ctx` and stores the result in `ctx`; an unknown name
+// leaves `ctx` as it is.
+void InvokeGlossixService(IGlossixService& service, std::string_view operation, TInvContext& ctx);
 
 }  // namespace glossix::server

@@ -1,5 +1,6 @@
 #include "contract/IGlossixSrvc.h"
 
+#include "contract/GlossixOperations.h"
 #include "contract/InvokableClassRegistry.h"
 #include "contract/RecordFields.h"
 #include "contract/RemotableTypeRegistry.h"
@@ -40,20 +41,24 @@ const TypeInfo& TypeTArrayOfExpression() {
 const TypeInfo& TGroup::ClassType() const { return TypeTGroup(); }
 const TypeInfo& TExpression::ClassType() const { return TypeTExpression(); }
 
+namespace {
+
+const TypeInfo& ResultType(OperationResultType type) {
+  switch (type) {
+    case OperationResultType::Group: return TypeTGroup();
+    case OperationResultType::Expression: return TypeTExpression();
+    case OperationResultType::ArrayOfGroup: return TypeTArrayOfGroup();
+    case OperationResultType::ArrayOfExpression: return TypeTArrayOfExpression();
+    case OperationResultType::Boolean: break;
+  }
+  return TypeBoolean();
+}
+
+}  // namespace
+
 const InterfaceInfo& IGlossixServiceInfo() {
-  const TypeInfo* i = &TypeInteger();
-  const TypeInfo* s = &TypeString();
-  const TypeInfo* w = &TypeWideString();
-  static const InterfaceInfo info = DescribeInterface("IGlossixService", kUnit, kIGlossixServiceGuid, {
-      {"addGroup", {{"name", w}}, &TypeTGroup()},
-      {"modifyGroup", {{"id", i}, {"name", w}}, &TypeTGroup()},
-      {"addExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
-      {"modifyExpression", {{"id", i}, {"lang", s}, {"gid", i}, {"expression", w}}, &TypeTExpression()},
-      {"getGroups", {}, &TypeTArrayOfGroup()},
-      {"getWordById", {{"id", i}, {"lang", s}}, &TypeTExpression()},
-      {"deleteWord", {{"id", i}, {"lang", s}}, &TypeBoolean()},
-      {"getWordsByGroupId", {{"gid", i}, {"lang", s}}, &TypeTArrayOfExpression()},
-  });
+  static const InterfaceInfo info = DescribeInterface("IGlossixService", kUnit, kIGlossixServiceGuid,
+                                                      DescribeGlossixOperations(true, ResultType));
   return info;
 }
 

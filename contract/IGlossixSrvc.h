@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contract/GlossixOperations.h"
 #include "contract/Rtti.h"
 
 namespace glossix::client {
@@ -60,10 +61,16 @@ const TypeInfo& TypeTArrayOfGroup();
 const TypeInfo& TypeTArrayOfExpression();
 const InterfaceInfo& IGlossixServiceInfo();
 
-// Operation indexes in the client's declaration order.
+// Operation indexes in the client's declaration order, from the operation table.
 enum GlossixOperation {
-  opAddGroup, opModifyGroup, opAddExpression, opModifyExpression,
-  opGetGroups, opGetWordById, opDeleteWord, opGetWordsByGroupId
+  opAddGroup = ClientOperationIndex("addGroup"),
+  opModifyGroup = ClientOperationIndex("modifyGroup"),
+  opAddExpression = ClientOperationIndex("addExpression"),
+  opModifyExpression = ClientOperationIndex("modifyExpression"),
+  opGetGroups = ClientOperationIndex("getGroups"),
+  opGetWordById = ClientOperationIndex("getWordById"),
+  opDeleteWord = ClientOperationIndex("deleteWord"),
+  opGetWordsByGroupId = ClientOperationIndex("getWordsByGroupId"),
 };
 
 // The client's registrations, in their order: interface with namespace and

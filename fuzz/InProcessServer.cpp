@@ -9,6 +9,7 @@
 #include "contract/GlossixServiceIntf.h"
 #include "server/web/RequestHandler.h"
 #include "server/service/GlossixServiceImpl.h"
+#include "server/service/ServiceSettings.h"
 #include "server/wsdl/ServerRegistration.h"
 #include "server/wsdl/WSDLPub.h"
 #include "tests/support/PieceReader.h"
@@ -19,16 +20,18 @@ void PrepareInProcessServer(const std::string& name) {
   web::RegisterInquireSoap();
   web::RegisterWSDLPublish();
   server::RegisterGlossixServiceIntf();
-  service::RegisterGlossixServiceImpl();
 
-  // The service reads its settings at every call; no settings file, a
-  // database file in a folder that does not exist, and a log of our own.
+  // The service takes the settings read here; no settings file, a database
+  // file in a folder that does not exist, and a log of our own.
   const std::string log = "/tmp/glossix-fuzz-" + name + ".log";
   std::ofstream(log, std::ios::trunc);
   unsetenv("GLOSSIX_SETTINGS");
   setenv("GLOSSIX_DATABASE", "/nonexistent/glossix-fuzz/missing.fdb", 1);
   setenv("GLOSSIX_USER", "SYSDBA", 1);
   setenv("GLOSSIX_LOG", log.c_str(), 1);
+  static service::ServiceContext context;
+  context.settings = service::LoadServiceSettings();
+  service::RegisterGlossixServiceImpl(context);
 }
 
 std::string RunInProcess(const EnvVars& env, std::string_view bodyBytes) {

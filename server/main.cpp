@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "contract/GlossixServiceIntf.h"
 #include "server/cgi/FastCgiTransport.h"
@@ -15,24 +16,27 @@
 #include "server/service/FbClient.h"
 #include "server/service/GlossixServiceImpl.h"
 #include "server/service/PersistentConnection.h"
+#include "server/service/ServiceContext.h"
 #include "server/service/ServiceSettings.h"
 #include "server/wsdl/ServerRegistration.h"
 #include "server/wsdl/WSDLPub.h"
 
 namespace {
 
-// A FastCGI worker: its settings decide whether calls share one connection;
+// A FastCGI worker: its settings decide whether calls share one connection,
+// which the worker owns and hands to the service's calls through `context`;
 // at the end it detaches and stops the database client before it leaves.
-int RunFastCgiWorker(const glossix::service::ServiceSettings& settings, glossix::web::RequestLimits limits) {
+int RunFastCgiWorker(glossix::service::ServiceContext& context, glossix::web::RequestLimits limits) {
   using namespace glossix;
-  if (settings.connectionMode == service::ConnectionMode::PersistentConnection) {
-    service::StartPersistentConnection(settings);
+  std::optional<service::TPersistentConnection> connection;
+  if (context.settings.connectionMode == service::ConnectionMode::PersistentConnection) {
+    context.connection = &connection.emplace(context.settings);
   }
   int status = web::ServeFastCgi(limits);
   // A detach stuck on a lock that a killed process left held must not keep
   // the worker for ever.
   web::RequestDeadline cleanup(limits.timeoutSeconds);
-  service::EndPersistentConnection();
+  if (connection) service::EndPersistentConnection(*connection);
   service::ShutdownFbClient();
   return status;
 }
@@ -44,15 +48,17 @@ int main() {
   web::RegisterInquireSoap();
   web::RegisterWSDLPublish();
   server::RegisterGlossixServiceIntf();
-  service::RegisterGlossixServiceImpl();
+  // The settings are read once; every call of the service is made from them.
+  service::ServiceContext context{service::LoadServiceSettings()};
+  service::RegisterGlossixServiceImpl(context);
 
-  const service::ServiceSettings settings = service::LoadServiceSettings();
+  const service::ServiceSettings& settings = context.settings;
   const web::RequestLimits limits{settings.requestTimeout, settings.maxRequestSize,
                                   settings.maxAttributesPerElement, settings.maxElementsPerMessage};
 
   // A reader that went away must not end the process before it has cleaned up.
   signal(SIGPIPE, SIG_IGN);
-  if (web::StandardInputIsFastCgiListener()) _exit(RunFastCgiWorker(settings, limits));
+  if (web::StandardInputIsFastCgiListener()) _exit(RunFastCgiWorker(context, limits));
   web::HandleWebRequest(web::CgiEnvironment::FromProcess(), web::ReadStandardInput, web::WriteStandardOutput,
                         limits);
   std::fflush(nullptr);

@@ -6,13 +6,28 @@
 #include "server/service/GlossixService.h"
 
 namespace glossix::service {
+namespace {
+
+const ServiceContext*& RegisteredContext() {
+  static const ServiceContext* context = nullptr;
+  return context;
+}
+
+}  // namespace
 
 const ClassInfo& TGlossixServiceClass() {
   static const ClassInfo info{"TGlossixService", {server::kIGlossixServiceGuid}, nullptr,
-                              [] { return std::make_shared<TGlossixService>(); }};
+                              []() -> std::shared_ptr<TInvokableClass> {
+                                const ServiceContext* context = RegisteredContext();
+                                if (!context) return nullptr;
+                                return std::make_shared<TGlossixService>(*context);
+                              }};
   return info;
 }
 
-void RegisterGlossixServiceImpl() { InvRegistry().AddImplementation(TGlossixServiceClass()); }
+void RegisterGlossixServiceImpl(const ServiceContext& context) {
+  RegisteredContext() = &context;
+  InvRegistry().AddImplementation(TGlossixServiceClass());
+}
 
 }  // namespace glossix::service

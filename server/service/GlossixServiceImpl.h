@@ -1,14 +1,18 @@
-// TGlossixService: the dictionary's eight operations over Firebird, one
-// database connection per call.
+// TGlossixService's registration as the class that implements IGlossixService:
+// the registry makes one object per call from the context the program
+// prepared at start.
 #pragma once
 
 #include "contract/Rtti.h"
+#include "server/service/ServiceContext.h"
 
 namespace glossix::service {
 
-// The class description (implements IGlossixService; made by its own constructor).
+// The class description (implements IGlossixService; made from the context
+// of the last RegisterGlossixServiceImpl).
 const ClassInfo& TGlossixServiceClass();
-// AddImplementation for TGlossixService.
-void RegisterGlossixServiceImpl();
+// AddImplementation for TGlossixService; every object it makes is built from
+// `context`, which must outlive the calls.
+void RegisterGlossixServiceImpl(const ServiceContext& context);
 
 }  // namespace glossix::service

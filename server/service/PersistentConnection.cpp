@@ -12,11 +12,6 @@ namespace {
 // More than the service's distinct statement texts (a dozen).
 constexpr size_t kKeptStatements = 32;
 
-std::unique_ptr<TPersistentConnection>& ProcessSlot() {
-  static std::unique_ptr<TPersistentConnection> connection;
-  return connection;
-}
-
 }  // namespace
 
 TPersistentConnection::TPersistentConnection(ServiceSettings settings) : settings_(std::move(settings)) {}
@@ -69,17 +64,9 @@ void TPersistentConnection::Detach() {
   WriteLog("disconnected.");
 }
 
-TPersistentConnection* ProcessPersistentConnection() { return ProcessSlot().get(); }
-
-void StartPersistentConnection(ServiceSettings settings) {
-  ProcessSlot() = std::make_unique<TPersistentConnection>(std::move(settings));
-}
-
-void EndPersistentConnection() noexcept {
-  std::unique_ptr<TPersistentConnection> connection = std::move(ProcessSlot());
-  if (!connection) return;
+void EndPersistentConnection(TPersistentConnection& connection) noexcept {
   try {
-    connection->Detach();
+    connection.Detach();
   } catch (...) {
     // The log cannot be written; the attachment is released all the same.
   }

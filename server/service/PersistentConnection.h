@@ -1,8 +1,8 @@
 // TPersistentConnection: the database attachment that a FastCGI worker keeps
 // from one call to the next (ConnectionMode PersistentConnection). It owns
 // the attachment and writes the connection's log entries when it attaches and
-// detaches; each call brings its own statement and transaction. One per
-// worker process, used by one thread.
+// detaches; each call brings its own statement and transaction. The worker
+// owns it and hands it to the service's calls; used by one thread.
 #pragma once
 
 #include <memory>
@@ -43,14 +43,9 @@ class TPersistentConnection {
   std::unique_ptr<TFbDatabase> database_;
 };
 
-// The persistent connection of this process; nullptr (the default) when every
-// call attaches and detaches by itself.
-TPersistentConnection* ProcessPersistentConnection();
-// Makes calls in this process share one persistent connection with
-// `settings`; it attaches on the first call.
-void StartPersistentConnection(ServiceSettings settings);
-// Detaches the process's persistent connection (logging as Detach) and goes
-// back to a connection per call. Never raises: this is the worker's end.
-void EndPersistentConnection() noexcept;
+// Detaches `connection` (logging as Detach) at the worker's end. Never
+// raises: a log that cannot be written leaves the attachment released all
+// the same.
+void EndPersistentConnection(TPersistentConnection& connection) noexcept;
 
 }  // namespace glossix::service

@@ -1,7 +1,9 @@
 // The registries' derived names on the server equal the client's registered
-// ones; binding of SOAP actions; operation look-up by name.
+// ones; binding of SOAP actions; operation look-up by name; both programs'
+// operations from the one operation table.
 #include <gtest/gtest.h>
 
+#include "contract/GlossixOperations.h"
 #include "contract/GlossixServiceIntf.h"
 #include "contract/IGlossixSrvc.h"
 #include "contract/InvokableClassRegistry.h"
@@ -96,6 +98,23 @@ TEST(RegistryTest, ClientOrderAndIdentifierDoNotChangeNames) {
   EXPECT_EQ(client::IGlossixServiceInfo().methods[6].name, "deleteWord");
   EXPECT_EQ(server::IGlossixServiceInfo().methods[6].name, "getWordsByGroupId");
   EXPECT_NE(client::IGlossixServiceInfo().guid, server::IGlossixServiceInfo().guid);
+}
+
+TEST(RegistryTest, ClientIndexesNameTheServersOperationsWithTheSameParameters) {
+  const InterfaceInfo& server = server::IGlossixServiceInfo();
+  const InterfaceInfo& client = client::IGlossixServiceInfo();
+  ASSERT_EQ(server.methods.size(), client.methods.size());
+  for (const MethodInfo& op : server.methods) {
+    SCOPED_TRACE(op.name);
+    const MethodInfo& own = client.methods.at(ClientOperationIndex(op.name));
+    EXPECT_EQ(own.name, op.name);
+    ASSERT_EQ(own.params.size(), op.params.size());
+    for (size_t k = 0; k < op.params.size(); ++k) {
+      EXPECT_EQ(own.params[k].name, op.params[k].name);
+      EXPECT_EQ(own.params[k].type, op.params[k].type);
+    }
+    EXPECT_EQ(own.result->name, op.result->name);
+  }
 }
 
 }  // namespace

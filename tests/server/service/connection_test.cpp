@@ -287,7 +287,7 @@ TEST(Settings, AnUnreadableSettingsFileFailsTheCallAfterItsFirstLogEntry) {
   const std::string log = dir.Path() + "/cgi.log";
   setenv("GLOSSIX_SETTINGS", file.c_str(), 1);
   setenv("GLOSSIX_LOG", log.c_str(), 1);
-  TGlossixService service;
+  TGlossixService service(service::ServiceContext{service::LoadServiceSettings()});
   unsetenv("GLOSSIX_SETTINGS");
   unsetenv("GLOSSIX_LOG");
   EXPECT_EQ(ErrorOf([&] { service.getGroups(); }),

@@ -57,7 +57,8 @@ TEST(SoapDispatcher, WithoutInvokerAnswersNoDispatcherSet) {
 
 TEST(SoapDispatcher, ReturnSuccessForFaultAndUtf8InHeaderChangeTheAnswer) {
   server::RegisterGlossixServiceIntf();
-  service::RegisterGlossixServiceImpl();
+  static const service::ServiceContext context{service::LoadServiceSettings()};
+  service::RegisterGlossixServiceImpl(context);
   TwmDict module;
   module.HTTPSoapInvoker1.Converter().Options.Set(soReturnSuccessForFault);
   module.HTTPSoapInvoker1.Converter().Options.Set(soUTF8InHeader);

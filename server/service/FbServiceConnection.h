@@ -1,0 +1,55 @@
+// TFbServiceConnection: the Firebird connection of one call of the service.
+// It makes the call's statement (Query) and transaction over an attachment
+// of its own, made and released within the call, or over the FastCGI
+// worker's persistent connection, which stays attached after the call.
+#pragma once
+
+#include <memory>
+
+#include "server/service/DictionaryConnection.h"
+#include "server/service/ServiceSettings.h"
+
+namespace glossix::service {
+
+class TFbDatabase;
+class TFbQuery;
+class TFbTransaction;
+class TPersistentConnection;
+
+class TFbServiceConnection : public IDictionaryConnection {
+ public:
+  // Over `persistent` when it is given, else attaching with `settings`; both
+  // must outlive the object.
+  TFbServiceConnection(const ServiceSettings& settings, TPersistentConnection* persistent);
+  ~TFbServiceConnection() override;
+  TFbServiceConnection(const TFbServiceConnection&) = delete;
+  TFbServiceConnection& operator=(const TFbServiceConnection&) = delete;
+
+  bool Persistent() const override { return persistent_ != nullptr; }
+  bool Attached() const override;
+  void Attach() override;
+  void Detach() override;
+  void StartTransaction() override;
+  bool InTransaction() const override;
+  void Commit() override;
+  void Rollback() noexcept override;
+  void CloseStatement() noexcept override;
+  void ReleaseStatement() noexcept override;
+  void EndCall() noexcept override;
+
+  // The call's statement; there is one between Attach and EndCall.
+  TFbQuery& Query() { return *query_; }
+
+ private:
+  void CreateCallObjects(TFbDatabase& database);
+
+  const ServiceSettings& settings_;
+  TPersistentConnection* persistent_;
+  // The members go in the order transaction, statement, connection.
+  std::unique_ptr<TFbDatabase> ownDatabase_;  // a connection per call
+  TFbDatabase* database_ = nullptr;            // this call's: its own or the persistent one
+  std::unique_ptr<TFbQuery> query_;
+  std::unique_ptr<TFbTransaction> transaction_;
+};
+
+}  // namespace glossix::service
