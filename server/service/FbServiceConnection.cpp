@@ -8,73 +8,73 @@
 namespace glossix::service {
 
 TFbServiceConnection::TFbServiceConnection(const ServiceSettings& settings, TPersistentConnection* persistent)
-    : settings_(settings), persistent_(persistent) {}
+    : FSettings(settings), FPersistent(persistent) {}
 
 TFbServiceConnection::~TFbServiceConnection() = default;
 
 bool TFbServiceConnection::Attached() const {
-  if (persistent_) return persistent_->Attached();
-  return database_ && database_->Connected();
+  if (FPersistent) return FPersistent->Attached();
+  return FDatabase && FDatabase->Connected();
 }
 
 void TFbServiceConnection::CreateCallObjects(TFbDatabase& database) {
-  database_ = &database;
-  query_ = std::make_unique<TFbQuery>(database);
-  transaction_ = std::make_unique<TFbTransaction>(database);
-  database_->SetDefaultTransaction(transaction_.get());
-  query_->SetTransaction(transaction_.get());
+  FDatabase = &database;
+  FQuery = std::make_unique<TFbQuery>(database);
+  FTransaction = std::make_unique<TFbTransaction>(database);
+  FDatabase->SetDefaultTransaction(FTransaction.get());
+  FQuery->SetTransaction(FTransaction.get());
 }
 
 void TFbServiceConnection::Attach() {
-  if (persistent_) {
-    CreateCallObjects(persistent_->Attach());
+  if (FPersistent) {
+    CreateCallObjects(FPersistent->Attach());
     return;
   }
-  ExportFirebirdEnvironment(settings_);
-  ownDatabase_ = std::make_unique<TFbDatabase>(settings_.clientLibrary);
-  CreateCallObjects(*ownDatabase_);
-  database_->SetDatabaseName(settings_.databaseName);
-  database_->SetCredentials(settings_.userName, settings_.password);
-  database_->Connect();
+  ExportFirebirdEnvironment(FSettings);
+  FOwnDatabase = std::make_unique<TFbDatabase>(FSettings.clientLibrary);
+  CreateCallObjects(*FOwnDatabase);
+  FDatabase->SetDatabaseName(FSettings.databaseName);
+  FDatabase->SetCredentials(FSettings.userName, FSettings.password);
+  FDatabase->Connect();
 }
 
 void TFbServiceConnection::Detach() {
-  if (persistent_) {
-    persistent_->Detach();
-  } else if (database_) {
-    database_->Disconnect();
+  if (FPersistent) {
+    FPersistent->Detach();
+  } else if (FDatabase) {
+    FDatabase->Disconnect();
   }
 }
 
-void TFbServiceConnection::StartTransaction() { transaction_->StartIfNeeded(); }
+void TFbServiceConnection::StartTransaction() { FTransaction->StartIfNeeded(); }
 
-bool TFbServiceConnection::InTransaction() const { return transaction_ && transaction_->Active(); }
+bool TFbServiceConnection::InTransaction() const { return FTransaction && FTransaction->Active(); }
 
-void TFbServiceConnection::Commit() { transaction_->Commit(); }
+void TFbServiceConnection::Commit() { FTransaction->Commit(); }
 
 void TFbServiceConnection::Rollback() noexcept {
-  if (transaction_) transaction_->Rollback();
+  if (FTransaction) FTransaction->Rollback();
 }
 
 void TFbServiceConnection::CloseStatement() noexcept {
-  if (query_) query_->Close();
+  if (FQuery) FQuery->Close();
 }
 
 void TFbServiceConnection::ReleaseStatement() noexcept {
-  if (query_) query_->Unprepare();
+  if (FQuery) FQuery->Unprepare();
 }
 
 void TFbServiceConnection::EndCall() noexcept {
-  if (persistent_) {
+  if (FPersistent) {
     // The attachment stays for the next call: the statement goes back to
     // its kept statements, and nothing of this call stays linked to it.
-    if (query_) query_->Unprepare();
-    if (database_) database_->SetDefaultTransaction(nullptr);
+    if (FQuery) FQuery->Unprepare();
+    if (FDatabase) FDatabase->SetDefaultTransaction(nullptr);
   }
-  transaction_.reset();
-  query_.reset();
-  database_ = nullptr;
-  ownDatabase_.reset();
+  FTransaction.reset();
+  FQuery.reset();
+  FDatabase = nullptr;
+  FOwnDatabase.reset();
 }
 
 }  // namespace glossix::service

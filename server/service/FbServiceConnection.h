@@ -1,4 +1,5 @@
-// TFbServiceConnection: the Firebird connection of one call of the service.
+// TFbServiceConnection: the Firebird connection of one call of the service,
+// holding the call's FDatabase, FQuery and FTransaction.
 // It makes the call's statement (Query) and transaction over an attachment
 // of its own, made and released within the call, or over the FastCGI
 // worker's persistent connection, which stays attached after the call.
@@ -25,7 +26,7 @@ class TFbServiceConnection : public IDictionaryConnection {
   TFbServiceConnection(const TFbServiceConnection&) = delete;
   TFbServiceConnection& operator=(const TFbServiceConnection&) = delete;
 
-  bool Persistent() const override { return persistent_ != nullptr; }
+  bool Persistent() const override { return FPersistent != nullptr; }
   bool Attached() const override;
   void Attach() override;
   void Detach() override;
@@ -38,18 +39,18 @@ class TFbServiceConnection : public IDictionaryConnection {
   void EndCall() noexcept override;
 
   // The call's statement; there is one between Attach and EndCall.
-  TFbQuery& Query() { return *query_; }
+  TFbQuery& Query() { return *FQuery; }
 
  private:
   void CreateCallObjects(TFbDatabase& database);
 
-  const ServiceSettings& settings_;
-  TPersistentConnection* persistent_;
+  const ServiceSettings& FSettings;
+  TPersistentConnection* FPersistent;
   // The members go in the order transaction, statement, connection.
-  std::unique_ptr<TFbDatabase> ownDatabase_;  // a connection per call
-  TFbDatabase* database_ = nullptr;            // this call's: its own or the persistent one
-  std::unique_ptr<TFbQuery> query_;
-  std::unique_ptr<TFbTransaction> transaction_;
+  std::unique_ptr<TFbDatabase> FOwnDatabase;  // a connection per call
+  TFbDatabase* FDatabase = nullptr;            // this call's: its own or the persistent one
+  std::unique_ptr<TFbQuery> FQuery;
+  std::unique_ptr<TFbTransaction> FTransaction;
 };
 
 }  // namespace glossix::service

@@ -36,15 +36,15 @@ TGroupPtr MakeGroup(int32_t id, std::string name) {
 }  // namespace
 
 TGlossixService::TGlossixService(const ServiceContext& context)
-    : settings_(context.connection ? context.connection->Settings() : context.settings),
-      connection_(settings_, context.connection),
-      call_(settings_, connection_) {}
+    : FSettings(context.connection ? context.connection->Settings() : context.settings),
+      FConnection(FSettings, context.connection),
+      FCall(FSettings, FConnection) {}
 
 TGlossixService::TGlossixService(ServiceSettings settings)
-    : settings_(std::move(settings)), connection_(settings_, nullptr), call_(settings_, connection_) {}
+    : FSettings(std::move(settings)), FConnection(FSettings, nullptr), FCall(FSettings, FConnection) {}
 
 TGlossixService::TGlossixService(TPersistentConnection& connection)
-    : settings_(connection.Settings()), connection_(settings_, &connection), call_(settings_, connection_) {}
+    : FSettings(connection.Settings()), FConnection(FSettings, &connection), FCall(FSettings, FConnection) {}
 
 TGlossixService::~TGlossixService() = default;
 
@@ -53,138 +53,138 @@ void TGlossixService::Invoke(const InterfaceInfo& intf, int methodIndex, TInvCon
   server::InvokeGlossixService(*this, intf.methods[methodIndex].name, ctx);
 }
 
-void TGlossixService::LogQuery() { call_.WriteLog("new query: " + connection_.Query().Text()); }
+void TGlossixService::LogQuery() { FCall.WriteLog("new query: " + FConnection.Query().Text()); }
 
 int32_t TGlossixService::NextValue(const char* statement) {
-  connection_.Query().SetText({statement});
-  connection_.Query().Open();
-  int32_t value = connection_.Query().FirstField().AsInteger();
-  connection_.Query().Close();
+  FConnection.Query().SetText({statement});
+  FConnection.Query().Open();
+  int32_t value = FConnection.Query().FirstField().AsInteger();
+  FConnection.Query().Close();
   return value;
 }
 
 TGroupPtr TGlossixService::addGroup(const std::u16string& name) {
-  return call_.Run<TGroupPtr>(Changes::kRows, [&](TGroupPtr& result) {
+  return FCall.Run<TGroupPtr>(Changes::kRows, [&](TGroupPtr& result) {
     std::string text = WideToAnsi(name);
     int32_t id = NextValue(kNextGroupId);
-    connection_.Query().SetText({"insert into groups (id,groupname) values (:ID,:GNAME)"});
-    connection_.Query().ParamByName("ID").SetInteger(id);
-    connection_.Query().ParamByName("GNAME").SetString(text);
+    FConnection.Query().SetText({"insert into groups (id,groupname) values (:ID,:GNAME)"});
+    FConnection.Query().ParamByName("ID").SetInteger(id);
+    FConnection.Query().ParamByName("GNAME").SetString(text);
     LogQuery();
-    connection_.Query().ExecSQL();
-    connection_.Query().Close();
+    FConnection.Query().ExecSQL();
+    FConnection.Query().Close();
     result = MakeGroup(id, text);
   });
 }
 
 TGroupPtr TGlossixService::modifyGroup(int32_t id, const std::u16string& name) {
-  return call_.Run<TGroupPtr>(Changes::kRows, [&](TGroupPtr& result) {
+  return FCall.Run<TGroupPtr>(Changes::kRows, [&](TGroupPtr& result) {
     std::string text = WideToAnsi(name);
-    connection_.Query().SetText({"update groups set groupname=:GNAME where id=:ID"});
-    connection_.Query().ParamByName("GNAME").SetString(text);
-    connection_.Query().ParamByName("ID").SetInteger(id);
+    FConnection.Query().SetText({"update groups set groupname=:GNAME where id=:ID"});
+    FConnection.Query().ParamByName("GNAME").SetString(text);
+    FConnection.Query().ParamByName("ID").SetInteger(id);
     LogQuery();
-    connection_.Query().ExecSQL();
-    if (connection_.Query().RowsAffected() > 0) result = MakeGroup(id, text);
-    connection_.Query().Close();
+    FConnection.Query().ExecSQL();
+    if (FConnection.Query().RowsAffected() > 0) result = MakeGroup(id, text);
+    FConnection.Query().Close();
   });
 }
 
 TExpressionPtr TGlossixService::addExpression(int32_t id, const std::string& lang, int32_t gid,
                                               const std::u16string& expression) {
-  return call_.Run<TExpressionPtr>(Changes::kRows, [&](TExpressionPtr& result) {
+  return FCall.Run<TExpressionPtr>(Changes::kRows, [&](TExpressionPtr& result) {
     std::string text = WideToAnsi(expression);
     int32_t rowId = id < 0 ? NextValue(kNextExpressionId) : id;
-    connection_.Query().SetText({"insert into expressions (id,gid,lang,expression) values (:ID,:GID,:LANG,:EXP)"});
-    connection_.Query().ParamByName("ID").SetInteger(rowId);
-    connection_.Query().ParamByName("GID").SetInteger(gid);
-    connection_.Query().ParamByName("LANG").SetString(lang);
-    connection_.Query().ParamByName("EXP").SetString(text);
+    FConnection.Query().SetText({"insert into expressions (id,gid,lang,expression) values (:ID,:GID,:LANG,:EXP)"});
+    FConnection.Query().ParamByName("ID").SetInteger(rowId);
+    FConnection.Query().ParamByName("GID").SetInteger(gid);
+    FConnection.Query().ParamByName("LANG").SetString(lang);
+    FConnection.Query().ParamByName("EXP").SetString(text);
     LogQuery();
-    connection_.Query().ExecSQL();
-    connection_.Query().Close();
+    FConnection.Query().ExecSQL();
+    FConnection.Query().Close();
     result = MakeExpression(rowId, gid, lang, text);
   });
 }
 
 TExpressionPtr TGlossixService::modifyExpression(int32_t id, const std::string& lang, int32_t gid,
                                                  const std::u16string& expression) {
-  return call_.Run<TExpressionPtr>(Changes::kRows, [&](TExpressionPtr& result) {
+  return FCall.Run<TExpressionPtr>(Changes::kRows, [&](TExpressionPtr& result) {
     std::string text = WideToAnsi(expression);
-    connection_.Query().SetText({"update expressions set gid=:GID,expression=:EXP where id=:ID and lang=:LANG"});
-    connection_.Query().ParamByName("ID").SetInteger(id);
-    connection_.Query().ParamByName("GID").SetInteger(gid);
-    connection_.Query().ParamByName("LANG").SetString(lang);
-    connection_.Query().ParamByName("EXP").SetString(text);
+    FConnection.Query().SetText({"update expressions set gid=:GID,expression=:EXP where id=:ID and lang=:LANG"});
+    FConnection.Query().ParamByName("ID").SetInteger(id);
+    FConnection.Query().ParamByName("GID").SetInteger(gid);
+    FConnection.Query().ParamByName("LANG").SetString(lang);
+    FConnection.Query().ParamByName("EXP").SetString(text);
     LogQuery();
-    connection_.Query().ExecSQL();
-    if (connection_.Query().RowsAffected() > 0) result = MakeExpression(id, gid, lang, text);
-    connection_.Query().Close();
+    FConnection.Query().ExecSQL();
+    if (FConnection.Query().RowsAffected() > 0) result = MakeExpression(id, gid, lang, text);
+    FConnection.Query().Close();
   });
 }
 
 server::TArrayOfGroup TGlossixService::getGroups() {
-  return call_.Run<server::TArrayOfGroup>(Changes::kNothing, [&](server::TArrayOfGroup& result) {
-    connection_.Query().SetText({"select * from groups"});
+  return FCall.Run<server::TArrayOfGroup>(Changes::kNothing, [&](server::TArrayOfGroup& result) {
+    FConnection.Query().SetText({"select * from groups"});
     LogQuery();
-    connection_.Query().Open();
-    while (!connection_.Query().Eof()) {
+    FConnection.Query().Open();
+    while (!FConnection.Query().Eof()) {
       // Appended first, so a failing column leaves a partly filled last element.
       TGroupPtr group = MakeGroup(0, "");
       result.push_back(group);
-      group->id = connection_.Query().FieldByName("id").AsInteger();
-      group->group = connection_.Query().FieldByName("GroupName").AsString();
-      connection_.Query().Next();
+      group->id = FConnection.Query().FieldByName("id").AsInteger();
+      group->group = FConnection.Query().FieldByName("GroupName").AsString();
+      FConnection.Query().Next();
     }
   });
 }
 
 TExpressionPtr TGlossixService::getWordById(int32_t id, const std::string& lang) {
-  return call_.Run<TExpressionPtr>(Changes::kNothing, [&](TExpressionPtr& result) {
-    connection_.Query().SetText({"select expression,gid from expressions where id=:ID and lang=:LANG"});
+  return FCall.Run<TExpressionPtr>(Changes::kNothing, [&](TExpressionPtr& result) {
+    FConnection.Query().SetText({"select expression,gid from expressions where id=:ID and lang=:LANG"});
     LogQuery();
-    connection_.Query().ParamByName("ID").SetInteger(id);
-    connection_.Query().ParamByName("LANG").SetString(lang);
-    connection_.Query().Open();
-    if (!connection_.Query().Eof()) {
-      int32_t gid = connection_.Query().FieldByName("gid").AsInteger();
-      result = MakeExpression(id, gid, lang, connection_.Query().FieldByName("expression").AsString());
+    FConnection.Query().ParamByName("ID").SetInteger(id);
+    FConnection.Query().ParamByName("LANG").SetString(lang);
+    FConnection.Query().Open();
+    if (!FConnection.Query().Eof()) {
+      int32_t gid = FConnection.Query().FieldByName("gid").AsInteger();
+      result = MakeExpression(id, gid, lang, FConnection.Query().FieldByName("expression").AsString());
     }
   });
 }
 
 server::TArrayOfExpression TGlossixService::getWordsByGroupId(int32_t gid, const std::string& lang) {
-  return call_.Run<server::TArrayOfExpression>(Changes::kNothing, [&](server::TArrayOfExpression& result) {
+  return FCall.Run<server::TArrayOfExpression>(Changes::kNothing, [&](server::TArrayOfExpression& result) {
     std::vector<std::string> lines{"select * from expressions"};
     if (gid >= 0 || !lang.empty()) lines.emplace_back(" where ");
     if (gid >= 0) lines.emplace_back("gid=:GID");
     if (gid >= 0 && !lang.empty()) lines.emplace_back(" and ");
     if (!lang.empty()) lines.emplace_back("lang=:LANG");
-    connection_.Query().SetText(std::move(lines));
-    if (gid >= 0) connection_.Query().ParamByName("GID").SetInteger(gid);
-    if (!lang.empty()) connection_.Query().ParamByName("LANG").SetString(lang);
+    FConnection.Query().SetText(std::move(lines));
+    if (gid >= 0) FConnection.Query().ParamByName("GID").SetInteger(gid);
+    if (!lang.empty()) FConnection.Query().ParamByName("LANG").SetString(lang);
     LogQuery();
-    connection_.Query().Open();
-    while (!connection_.Query().Eof()) {
+    FConnection.Query().Open();
+    while (!FConnection.Query().Eof()) {
       TExpressionPtr expression = MakeExpression(0, 0, "", "");
       result.push_back(expression);
-      expression->id = connection_.Query().FieldByName("id").AsInteger();
-      expression->gid = connection_.Query().FieldByName("gid").AsInteger();
-      expression->value = connection_.Query().FieldByName("expression").AsString();
-      expression->lang = connection_.Query().FieldByName("lang").AsString();
-      connection_.Query().Next();
+      expression->id = FConnection.Query().FieldByName("id").AsInteger();
+      expression->gid = FConnection.Query().FieldByName("gid").AsInteger();
+      expression->value = FConnection.Query().FieldByName("expression").AsString();
+      expression->lang = FConnection.Query().FieldByName("lang").AsString();
+      FConnection.Query().Next();
     }
   });
 }
 
 bool TGlossixService::deleteWord(int32_t id, const std::string& lang) {
-  return call_.Run<bool>(Changes::kRows, [&](bool& result) {
-    connection_.Query().SetText({"delete from expressions where id=:ID and lang=:LANG"});
+  return FCall.Run<bool>(Changes::kRows, [&](bool& result) {
+    FConnection.Query().SetText({"delete from expressions where id=:ID and lang=:LANG"});
     LogQuery();
-    connection_.Query().ParamByName("ID").SetInteger(id);
-    connection_.Query().ParamByName("LANG").SetString(lang);
-    connection_.Query().ExecSQL();
-    result = connection_.Query().RowsAffected() > 0;
+    FConnection.Query().ParamByName("ID").SetInteger(id);
+    FConnection.Query().ParamByName("LANG").SetString(lang);
+    FConnection.Query().ExecSQL();
+    result = FConnection.Query().RowsAffected() > 0;
   });
 }
 

@@ -58,9 +58,9 @@ class TGlossixService : public TInvokableClass, public server::IGlossixService {
   // Opens a generator statement and answers its first column.
   int32_t NextValue(const char* statement);
 
-  ServiceSettings settings_;
-  TFbServiceConnection connection_;  // the call's statement and transaction
-  TServiceCall call_;                // each operation's frame (see TServiceCall::Run)
+  ServiceSettings FSettings;
+  TFbServiceConnection FConnection;  // the call's statement and transaction
+  TServiceCall FCall;                // each operation's frame (see TServiceCall::Run)
 };
 
 }  // namespace glossix::service

@@ -3,7 +3,7 @@
 #include "contract/Errors.h"
 #include "server/web/RequestDeadline.h"
 #include "server/http/WebErrors.h"
-#include "server/web/WebModule.h"
+#include "server/web/MyWebModule.h"
 #include "server/pages/ErrorPages.h"
 
 namespace glossix::web {

@@ -8,7 +8,7 @@
 #include "server/wsdl/PortAddressFile.h"
 #include "server/wsdl/PublishPath.h"
 #include "server/wsdl/ServiceLocation.h"
-#include "server/wsdl/WSDLDocument.h"
+#include "server/wsdl/WsdlDocument.h"
 #include "server/wsdl/WSInspection.h"
 
 namespace glossix::web {
@@ -28,7 +28,7 @@ bool TWSDLHTMLPublish::DispatchRequest(TCGIRequest& request, TCGIResponse& respo
       response.ContentType = "text/html";
       response.SetContent(ForbiddenPage());
     } else if (previous == "wsdl") {
-      SendWSDL(last, request, response);
+      SendWsdl(last, request, response);
     } else {
       response.ContentType = "";
       response.SetContent("");
@@ -41,7 +41,7 @@ bool TWSDLHTMLPublish::DispatchRequest(TCGIRequest& request, TCGIResponse& respo
   return true;
 }
 
-void TWSDLHTMLPublish::SendWSDL(const std::string& portType, TCGIRequest& request, TCGIResponse& response) {
+void TWSDLHTMLPublish::SendWsdl(const std::string& portType, TCGIRequest& request, TCGIResponse& response) {
   auto entry = InvRegistry().EntryByName(portType);
   if (!entry) {
     response.ContentType = "text/html";
@@ -55,7 +55,7 @@ void TWSDLHTMLPublish::SendWSDL(const std::string& portType, TCGIRequest& reques
     ports.push_back({portType + "Port", ServiceBaseAddress(request, PublishLocationAsSecure) + "/soap/" + portType});
   const std::string ns = TargetNamespace.empty() ? kDefaultTargetNamespace : TargetNamespace;
   response.ContentType = "text/xml";
-  response.SetContent(BuildWSDLDocument(*entry, ns, ports));
+  response.SetContent(BuildWsdlDocument(*entry, ns, ports));
 }
 
 void TWSDLHTMLPublish::ServiceInfo(TCGIRequest& request, TCGIResponse& response) {

@@ -32,7 +32,7 @@ class TWSDLHTMLPublish {
   void ServiceInfo(TCGIRequest& request, TCGIResponse& response);
 
  private:
-  void SendWSDL(const std::string& portType, TCGIRequest& request, TCGIResponse& response);
+  void SendWsdl(const std::string& portType, TCGIRequest& request, TCGIResponse& response);
 };
 
 

@@ -11,7 +11,7 @@
 #include "contract/RemotableTypeRegistry.h"
 #include "contract/Scalars.h"
 #include "server/wsdl/PublishedPortTypes.h"
-#include "server/wsdl/WSDLDocument.h"
+#include "server/wsdl/WsdlDocument.h"
 #include "server/wsdl/WSDLHTMLPublish.h"
 
 namespace glossix::web {
@@ -49,7 +49,7 @@ class TWSDLPublish : public TInvokableClass {
   // The object behind a SOAP call has no target namespace and no ports.
   static std::string GetWSDLForPortType(const std::string& portType) {
     auto entry = InvRegistry().EntryByName(portType);
-    return entry ? BuildWSDLDocument(*entry, "", {}) : "";
+    return entry ? BuildWsdlDocument(*entry, "", {}) : "";
   }
 
   // Types that are registered on first use are registered before the look-up.

@@ -9,10 +9,10 @@
 #include "contract/GlossixServiceIntf.h"
 #include "contract/soap/OPToSoapDomConvert.h"
 #include "contract/soap/SoapFault.h"
-#include "server/web/WebModule.h"
+#include "server/web/MyWebModule.h"
 #include "server/service/GlossixServiceImpl.h"
 #include "server/soap/MimeMultipart.h"
-#include "server/soap/SOAPDispatcher.h"
+#include "server/soap/HTTPSoapDispatcher.h"
 
 namespace glossix::web {
 namespace {

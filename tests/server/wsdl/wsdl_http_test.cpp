@@ -49,7 +49,7 @@ std::string SoapAddress(const std::string& wsdl) {
   return "";
 }
 
-TEST(WSDLHttpTest, TheDocumentsAddressIsTheEndpointBehindTheWebServer) {
+TEST(WsdlHttpTest, TheDocumentsAddressIsTheEndpointBehindTheWebServer) {
   const std::string base = test::ServerUrl();
   for (const char* path : {"/wsdl/IGlossixService", "/wsdl/IGlossixService/"}) {
     SCOPED_TRACE(path);
@@ -60,7 +60,7 @@ TEST(WSDLHttpTest, TheDocumentsAddressIsTheEndpointBehindTheWebServer) {
   }
 }
 
-TEST(WSDLHttpTest, StatusCodesAndContentTypesOverHttp) {
+TEST(WsdlHttpTest, StatusCodesAndContentTypesOverHttp) {
   const std::string base = test::ServerUrl();
   struct Case {
     const char* path;

@@ -25,7 +25,7 @@ CgiResult Request(const std::string& method, const std::string& pathInfo) {
 constexpr const char* kForbidden =
     "<html><head></head><body><h1>Forbidden (403)</h1><P>Access Forbidden</P></body></html>";
 
-TEST(WSDLPathsTest, AdministrationPathsAreForbiddenForEveryMethod) {
+TEST(WsdlPathsTest, AdministrationPathsAreForbiddenForEveryMethod) {
   for (const char* method : {"GET", "POST", "HEAD", "DELETE"}) {
     for (const char* path : {"/wsdl/admin", "/wsdl/admin/", "/wsdl/admin/x", "/wsdlx/admin"}) {
       SCOPED_TRACE(std::string(method) + " " + path);
@@ -38,7 +38,7 @@ TEST(WSDLPathsTest, AdministrationPathsAreForbiddenForEveryMethod) {
   }
 }
 
-TEST(WSDLPathsTest, UnknownPortTypeGetsTheNotFoundPageWithStatus200) {
+TEST(WsdlPathsTest, UnknownPortTypeGetsTheNotFoundPageWithStatus200) {
   struct Case {
     const char* path;
     const char* shownName;
@@ -57,14 +57,14 @@ TEST(WSDLPathsTest, UnknownPortTypeGetsTheNotFoundPageWithStatus200) {
   }
 }
 
-TEST(WSDLPathsTest, MarkupInTheNameIsEscaped) {
+TEST(WsdlPathsTest, MarkupInTheNameIsEscaped) {
   CgiResult r = Request("GET", "/wsdl/<img src=x onerror=alert(1)>");
   EXPECT_EQ(r.Body(),
             "<html><head></head><body><h1>Error Encountered</h1><P>Interface &lt;img src=x onerror=alert(1)&gt; "
             "not found</P></body></html>");
 }
 
-TEST(WSDLPathsTest, OtherPathsGetAnEmptyAnswerWithoutContentType) {
+TEST(WsdlPathsTest, OtherPathsGetAnEmptyAnswerWithoutContentType) {
   for (const char* path : {"/wsdlx", "/wsdl/a/b", "/WSDL", "/wsdl/IGlossixService/x"}) {
     SCOPED_TRACE(path);
     CgiResult r = Request("GET", path);
@@ -74,7 +74,7 @@ TEST(WSDLPathsTest, OtherPathsGetAnEmptyAnswerWithoutContentType) {
   }
 }
 
-TEST(WSDLPathsTest, EveryMethodReachesThePublisher) {
+TEST(WsdlPathsTest, EveryMethodReachesThePublisher) {
   for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
     SCOPED_TRACE(method);
     CgiResult r = Request(method, "/wsdl/IGlossixService");

@@ -1,4 +1,4 @@
-#include "server/web/WebModule.h"
+#include "server/web/MyWebModule.h"
 
 #include "contract/Errors.h"
 #include "server/http/PathMask.h"

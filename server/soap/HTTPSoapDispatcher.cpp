@@ -1,4 +1,4 @@
-#include "server/soap/SOAPDispatcher.h"
+#include "server/soap/HTTPSoapDispatcher.h"
 
 #include <algorithm>
 
@@ -70,7 +70,7 @@ bool THTTPSoapDispatcher::DispatchRequest(TCGIRequest& request, TCGIResponse& re
     }
 
     std::string answer;
-    dispatcher_->DispatchSOAP(path, soapAction, envelope, answer, bindingType);
+    dispatcher_->DispatchSoap(path, soapAction, envelope, answer, bindingType);
 
     if (bindingType == btSoap) {
       response.ContentType = XmlContentType(options);

@@ -17,7 +17,7 @@ namespace glossix::web {
 // targetNamespace and its references to its own messages, port type and
 // binding are unprefixed; `ports` become the service's ports (none is fine).
 // Registry texts and port texts are 8-bit host text and converted to UTF-8.
-std::string BuildWSDLDocument(const InterfaceEntry& entry, const std::string& targetNamespace,
+std::string BuildWsdlDocument(const InterfaceEntry& entry, const std::string& targetNamespace,
                               const std::vector<PortAddress>& ports);
 
 // A schema document (prefix "xs") defining every registered record and array

@@ -1,4 +1,4 @@
-#include "server/wsdl/WSDLDocument.h"
+#include "server/wsdl/WsdlDocument.h"
 
 #include "contract/CodePage.h"
 #include "contract/RemotableTypeRegistry.h"
@@ -20,7 +20,7 @@ void AppendSoapBody(xml::XmlNode parent, const std::string& namespaceURI) {
 
 }  // namespace
 
-std::string BuildWSDLDocument(const InterfaceEntry& entry, const std::string& targetNamespace,
+std::string BuildWsdlDocument(const InterfaceEntry& entry, const std::string& targetNamespace,
                               const std::vector<PortAddress>& ports) {
   const InterfaceInfo& intf = *entry.info;
   const std::string name = AnsiToUtf8(intf.name);

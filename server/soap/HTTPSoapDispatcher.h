@@ -9,7 +9,7 @@
 
 #include "server/http/CGIRequest.h"
 #include "server/http/CGIResponse.h"
-#include "server/soap/SOAPInvoker.h"
+#include "server/soap/HTTPSoapInvoker.h"
 
 namespace glossix::web {
 

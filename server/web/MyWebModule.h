@@ -10,8 +10,8 @@
 
 #include "server/http/CGIRequest.h"
 #include "server/http/CGIResponse.h"
-#include "server/soap/SOAPDispatcher.h"
-#include "server/soap/SOAPInvoker.h"
+#include "server/soap/HTTPSoapDispatcher.h"
+#include "server/soap/HTTPSoapInvoker.h"
 #include "server/wsdl/WSDLHTMLPublish.h"
 
 namespace glossix::web {

@@ -1,4 +1,4 @@
-#include "server/soap/SOAPInvoker.h"
+#include "server/soap/HTTPSoapInvoker.h"
 
 #include "contract/Errors.h"
 #include "server/http/WebErrors.h"
@@ -38,7 +38,7 @@ THTTPSoapInvoker::THTTPSoapInvoker() : converter_(std::make_unique<TOPToSoapDomC
   converter_->Options = ServerConvertOptions();
 }
 
-void THTTPSoapInvoker::DispatchSOAP(const std::string& path, const std::string& soapAction,
+void THTTPSoapInvoker::DispatchSoap(const std::string& path, const std::string& soapAction,
                                     std::string_view request, std::string& response,
                                     TWebServiceBindingType& bindingType) {
   std::optional<InterfaceEntry> entry;

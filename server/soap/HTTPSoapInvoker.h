@@ -30,7 +30,7 @@ class IHTTPSoapDispatch {
   // `bindingType` comes in as the request's form and goes out as the form the
   // response is to take. Binding failures are raised; every error of the call
   // itself ends up as a fault envelope in `response`.
-  virtual void DispatchSOAP(const std::string& path, const std::string& soapAction,
+  virtual void DispatchSoap(const std::string& path, const std::string& soapAction,
                             std::string_view request, std::string& response,
                             TWebServiceBindingType& bindingType) = 0;
 };
@@ -48,7 +48,7 @@ class THTTPSoapInvoker : public IHTTPSoapDispatch {
   void SetAttachments(std::vector<MimePart> attachments) override { attachments_ = std::move(attachments); }
   const std::vector<MimePart>& Attachments() const { return attachments_; }
 
-  void DispatchSOAP(const std::string& path, const std::string& soapAction, std::string_view request,
+  void DispatchSoap(const std::string& path, const std::string& soapAction, std::string_view request,
                     std::string& response, TWebServiceBindingType& bindingType) override;
 
  private:
