@@ -52,7 +52,9 @@ std::optional<ConnectionSettings> ConnectionDialog::Execute(const ConnectionSett
   caRow->addWidget(browse);
   form->addRow("&Endpoint:", endpoint);
   form->addRow("&User name:", user);
-  form->addRow("&CA file:", caRow);
+  auto* caLabel = new QLabel("&CA file:", &dialog);  // a row of two widgets needs its own label
+  caLabel->setBuddy(caFile);
+  form->addRow(caLabel, caRow);
   layout->addLayout(form);
 
   auto* testRow = new QHBoxLayout;
