@@ -19,7 +19,9 @@
 #include <algorithm>
 
 #include "client/proxy/HTTPRIO.h"
+#include "client/qt/ConnectionDialog.h"
 #include "client/qt/KeyAction.h"
+#include "client/settings/ServiceConnection.h"
 #include "client/qt/TypingLimit.h"
 
 namespace glossix::client::qt {
@@ -112,14 +114,7 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
   controls_.edtSearch = edtSearch_.get();
   controls_.stRows = stRows_.get();
   controls_.edtEnglish = edtEnglish_.get();
-  // The status bar names the endpoint of the proxy that FormCreate makes.
-  ServiceFactory noted = [this, makeService = std::move(makeService)] {
-    std::shared_ptr<IGlossixService> service = makeService();
-    if (auto* rio = dynamic_cast<THTTPRIO*>(service.get()))
-      address_ = QUrl(QString::fromStdString(rio->URL())).toDisplayString(QUrl::RemoveUserInfo);
-    return service;
-  };
-  form_ = std::make_unique<TfrmExp>(controls_, *dialogs, std::move(noted));
+  form_ = std::make_unique<TfrmExp>(controls_, *dialogs, Noted(std::move(makeService)));
   form_->Run(&TfrmExp::FormCreate);
   findChild<QLabel*>("stAddress")->setText(address_);
   BindKeys();
@@ -132,6 +127,52 @@ ExpressionsWindow::ExpressionsWindow(ServiceFactory makeService, IDialogs* dialo
           });
   // The view chosen last time; the rows view unless the pairs were.
   if (WindowSettings().value("view/pairs", false).toBool()) pairs->setChecked(true);
+}
+
+ServiceFactory ExpressionsWindow::Noted(ServiceFactory makeService) {
+  // The status bar names the endpoint of the proxy that FormCreate makes.
+  return [this, makeService = std::move(makeService)] {
+    std::shared_ptr<IGlossixService> service = makeService();
+    if (auto* rio = dynamic_cast<THTTPRIO*>(service.get()))
+      address_ = QUrl(QString::fromStdString(rio->URL())).toDisplayString(QUrl::RemoveUserInfo);
+    return service;
+  };
+}
+
+void ExpressionsWindow::UseConnection(ConnectionSettings settings, std::string path, std::shared_ptr<TSignIn> signIn) {
+  connection_ = std::move(settings);
+  connectionPath_ = std::move(path);
+  signIn_ = std::move(signIn);
+  findChild<QAction*>("Connection1")->setEnabled(true);
+}
+
+void ExpressionsWindow::EditConnection() {
+  if (auto chosen = ConnectionDialog::Execute(connection_, signIn_, this)) SwitchTo(*chosen);
+}
+
+void ExpressionsWindow::SwitchTo(const ConnectionSettings& chosen) {
+  try {
+    // The file keeps what the dialog does not show (the time limits).
+    ConnectionSettings file = LoadConnectionSettings(connectionPath_);
+    file.endpoint = chosen.endpoint;
+    file.userName = chosen.userName;
+    file.caFile = chosen.caFile;
+    SaveConnectionSettings(connectionPath_, file);
+  } catch (const std::exception& e) {
+    form_->ShowException(e);
+  }
+  connection_ = chosen;
+  if (signIn_) signIn_->SetUserName(chosen.userName);
+  address_.clear();
+  auto* addressLabel = findChild<QLabel*>("stAddress");
+  try {
+    form_->SwitchService(Noted([settings = chosen, signIn = signIn_] { return ConnectService(settings, signIn); }));
+  } catch (const std::exception& e) {
+    addressLabel->setText(address_);
+    form_->ShowException(e);
+    return;
+  }
+  addressLabel->setText(address_);
 }
 
 ExpressionsWindow::~ExpressionsWindow() {
@@ -331,6 +372,11 @@ void ExpressionsWindow::BuildMenu() {
   QMenuBar* menu = menuBar();
   menu->setObjectName("mMenu");
   QMenu* file = menu->addMenu("&File");
+  QAction* connection = file->addAction("&Connection...");
+  connection->setObjectName("Connection1");
+  connection->setEnabled(false);  // until UseConnection
+  connect(connection, &QAction::triggered, this, [this] { EditConnection(); });
+  file->addSeparator();
   QAction* exit = file->addAction("E&xit");
   exit->setObjectName("Exit1");
   exit1_ = std::make_unique<QtMenuItem>(exit);

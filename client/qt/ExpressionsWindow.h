@@ -10,6 +10,8 @@
 
 #include "client/qt/QtControls.h"
 #include "client/qt/QtDialogs.h"
+#include "client/settings/ConnectionSettings.h"
+#include "client/window/SignIn.h"
 #include "client/window/uDictClient.h"
 
 class QGroupBox;
@@ -28,6 +30,14 @@ class ExpressionsWindow : public QMainWindow {
 
   TfrmExp& Form() { return *form_; }
 
+  // Enables "File" > "Connection...": `settings` are the ones in force (the
+  // proxy's), `path` the settings file that the dialog's "OK" writes, and
+  // `signIn` answers the sign-ins of the proxies made from then on.
+  void UseConnection(ConnectionSettings settings, std::string path, std::shared_ptr<TSignIn> signIn);
+  // The dialog's "OK": saves `chosen` (an error there is shown) and switches
+  // the window to that service.
+  void SwitchTo(const ConnectionSettings& chosen);
+
  protected:
   void showEvent(QShowEvent* event) override;
   // The expression column takes what the window gains beyond its designed width.
@@ -40,6 +50,10 @@ class ExpressionsWindow : public QMainWindow {
   // The "Search" field above the grid; Ctrl+F focuses it, Escape empties it.
   QWidget* BuildSearchBar(QWidget* parent);
   void BuildMenu();
+  // "File" > "Connection...".
+  void EditConnection();
+  // Wraps a proxy factory so that the status bar names the proxy's endpoint.
+  ServiceFactory Noted(ServiceFactory makeService);
   // "View" > "Pairs": switches the grid's view, with its column widths and
   // clickable headings, and remembers the choice for the next start.
   void ShowPairs(bool on);
@@ -58,6 +72,9 @@ class ExpressionsWindow : public QMainWindow {
   std::unique_ptr<QtDropDownList> cbxGroup_, cbxLanguage_;
   std::unique_ptr<QtStringGrid> sgExpressions_;
   std::unique_ptr<QtMenuItem> exit1_, editGroups1_;
+  ConnectionSettings connection_;
+  std::string connectionPath_;
+  std::shared_ptr<TSignIn> signIn_;
   std::unique_ptr<QtTimer> chgTimer_;
   std::unique_ptr<QtGroupBox> gbExpEdit_;
   std::unique_ptr<QtWindow> window_;

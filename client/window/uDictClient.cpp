@@ -226,6 +226,21 @@ void TfrmExp::btnClearFilterClick() {
 
 void TfrmExp::Exit1Click() { c_.window->Close(); }
 
+void TfrmExp::SwitchService(ServiceFactory makeService) {
+  makeService_ = std::move(makeService);
+  FService.reset();
+  serviceError_.clear();
+  SetFiltering(false);
+  FGroups.clear();
+  c_.cbxGroup->Clear();
+  c_.cbxGroup->Add(u"");
+  FreeExpressions();
+  FillGrid();
+  SetMode(emBrowse);
+  FormCreate();
+  FormShow();
+}
+
 void TfrmExp::EditGroups1Click() {
   if (dialogs_.EditGroups(Service())) ReloadGroups();
 }

@@ -58,6 +58,11 @@ class TfrmExp {
   void btnFilterClick();
   void btnClearFilterClick();
   void Exit1Click();
+  // Another service: a proxy from `makeService` replaces the current one, the
+  // groups and the list are loaded from it and the window is in browse mode,
+  // not filtering. What the previous service gave is gone from the window
+  // first, so a failed call leaves it empty. Raises the errors of the calls.
+  void SwitchService(ServiceFactory makeService);
   // Opens the Groups dialog; after a change there, reloads the group list.
   void EditGroups1Click();
   // The search field: the grid shows the held rows whose text contains what

@@ -126,7 +126,8 @@ TEST_F(QtKeyboardTest, TabLeavesTheGridAndTheMenusHaveMnemonics) {
   EXPECT_EQ(menus[2]->text(), "&View");
   EXPECT_EQ(menus[2]->menu()->actions()[0]->text(), "&Pairs");
   EXPECT_EQ(menus[0]->text(), "&File");
-  EXPECT_EQ(menus[0]->menu()->actions()[0]->text(), "E&xit");
+  EXPECT_EQ(menus[0]->menu()->actions()[0]->text(), "&Connection...");
+  EXPECT_EQ(menus[0]->menu()->actions()[2]->text(), "E&xit");
   EXPECT_EQ(menus[1]->text(), "&Edit");
   EXPECT_EQ(menus[1]->menu()->actions()[0]->text(), "Edit &Groups");
 }

@@ -120,8 +120,11 @@ TEST_F(QtWindowTest, WindowHasTheDesignedLayout) {
   QList<QAction*> menus = w.menuBar()->actions();
   ASSERT_EQ(menus.size(), 3) << "File, Edit and View";
   EXPECT_EQ(caption(menus[0]), "File");
-  ASSERT_EQ(menus[0]->menu()->actions().size(), 1);
-  EXPECT_EQ(caption(menus[0]->menu()->actions()[0]), "Exit");
+  // "Connection..." (the service to use), a separator, "Exit".
+  ASSERT_EQ(menus[0]->menu()->actions().size(), 3);
+  EXPECT_EQ(caption(menus[0]->menu()->actions()[0]), "Connection...");
+  EXPECT_TRUE(menus[0]->menu()->actions()[1]->isSeparator());
+  EXPECT_EQ(caption(menus[0]->menu()->actions()[2]), "Exit");
   EXPECT_EQ(caption(menus[1]), "Edit");
   ASSERT_EQ(menus[1]->menu()->actions().size(), 1);
   EXPECT_EQ(caption(menus[1]->menu()->actions()[0]), "Edit Groups");
