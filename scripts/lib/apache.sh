@@ -5,7 +5,8 @@
 #     copies the binary to STATE_DIR/cgi-bin/glossixServer.cgi, writes
 #     STATE_DIR/glossix.conf from packaging/apache/glossix.conf, or from the
 #     SNIPPET there (glossix-fcgid.conf: mod_fcgid is loaded then), with its
-#     program folder and settings path pointed into STATE_DIR, and
+#     program folder, settings path and users file (STATE_DIR/users.htpasswd)
+#     pointed into STATE_DIR, and
 #     STATE_DIR/httpd.conf from httpd.conf.in, starts httpd on a free port of
 #     127.0.0.1 and sets APACHE_PORT. As root, httpd runs as www-data, which
 #     then owns STATE_DIR.
@@ -22,6 +23,7 @@ start_apache() {
   mkdir -p "$state/htdocs" "$state/cgi-bin" "$state/run"
   cp "$binary" "$state/cgi-bin/glossixServer.cgi"
   sed -e "s|/usr/lib/cgi-bin|$state/cgi-bin|g" -e "s|/etc/glossix/glossix.conf|$settings|g" \
+    -e "s|/etc/glossix/users|$state/users.htpasswd|g" \
     "$apache_snippet_dir/$snippet" > "$state/glossix.conf"
   if [[ "$snippet" == glossix-fcgid.conf ]]; then
     # The process manager's sockets and table go into STATE_DIR.
