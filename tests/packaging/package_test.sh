@@ -4,7 +4,9 @@
 # made ready by its glossix-server-setup pointed at that root, and served
 # through the configuration files it installs by Apache and by lighttpd on
 # 127.0.0.1 (as www-data when this runs as root), answering getGroups and
-# addExpression. Changes nothing outside its own temporary folder.
+# addExpression, a password checked when one is sent. Its users and editors
+# are added and removed by the setup command. Changes nothing outside its
+# own temporary folder.
 #   package_test.sh PACKAGE_DIR [no-client]
 set -uo pipefail
 packages=$1
@@ -51,7 +53,7 @@ client_deb=$(ls "$packages"/glossix-client_*.deb 2>/dev/null | head -n 1)
 
 # --- Control data ----------------------------------------------------------------
 depends=$(dpkg-deb -f "$server_deb" Depends)
-for package in libfbclient2 firebird3.0-server-core firebird3.0-utils libxml2 libfcgi0ldbl libc6 libstdc++6; do
+for package in libfbclient2 firebird3.0-server-core firebird3.0-utils apache2-utils libxml2 libfcgi0ldbl libc6 libstdc++6; do
   expect_in "glossix-server depends on $package" "$depends" "$package"
 done
 expect_in "glossix-server recommends a web server" "$(dpkg-deb -f "$server_deb" Recommends)" "apache2 | lighttpd"
@@ -135,6 +137,7 @@ while read -r path expected; do
   expect "owner and mode of $path" "$(stat -c '%U:%G %a' "$root$path" 2>&1)" "$expected"
 done <<EOF
 /etc/glossix/glossix.conf $settings_owner:$web_group 640
+/etc/glossix/users $settings_owner:$web_group 640
 /var/lib/glossix $web_user:$web_group 750
 /var/lib/glossix/glossix.fdb $web_user:$web_group 660
 /var/lib/glossix/lock $web_user:$web_group 770
@@ -184,6 +187,55 @@ expect "setup puts them right" "$?" 0
 expect "setup restores the settings file's mode" "$(stat -c %a "$settings_file")" 640
 expect "setup gives the database back" "$(stat -c '%U %a' "$database")" "$web_user 660"
 
+# --- Users and editors -----------------------------------------------------------
+# The users file starts empty; the packaged settings let any signed-in user
+# change the dictionary. --add-user writes a bcrypt hash with the password
+# from standard input, --editor adds to a list of Editors (and leaves *),
+# --remove-user takes the name out of both; owner and mode stay.
+users_file=$root/etc/glossix/users
+expect "the users file starts empty" "$(stat -c %s "$users_file")" 0
+expect "the packaged settings' Editors and Readers" "$(grep -E '^(Editors|Readers)=' "$settings_file")" \
+  "Editors=*
+Readers="
+# user_setup ARGS... < PASSWORD: the setup command's output and exit status.
+user_setup() { "${setup[@]}" "$@" 2>&1; echo "status $?"; }
+private_files() { stat -c '%U:%G %a' "$users_file" "$settings_file" | paste -sd ' '; }
+files_before=$(private_files)
+settings_before=$(cat "$settings_file")
+expect "--add-user reads the password from standard input" "$(user_setup --add-user rita <<<'rita secret')" \
+  "added rita to $users_file
+glossix-server-setup: nothing is wrong
+status 0"
+expect "--editor leaves Editors=*" "$(user_setup --add-user bob --editor <<<'bob secret')" \
+  "added bob to $users_file
+Editors is * in $settings_file: every signed-in user may change the dictionary, bob among them
+glossix-server-setup: nothing is wrong
+status 0"
+expect "the settings are unchanged" "$(cat "$settings_file")" "$settings_before"
+expect "the users file holds bcrypt hashes" "$(cut -c1-8 "$users_file")" 'rita:$2y
+bob:$2y$'
+htpasswd -vb "$users_file" rita 'rita secret' >/dev/null 2>&1 && pass || fail "rita's password is not in $users_file"
+sed -i 's/^Editors=.*/Editors=carol/' "$settings_file"
+out=$(user_setup --add-user alice --editor <<<'alice secret')
+expect_in "--editor adds to a list" "$out" "added alice to Editors in $settings_file"
+user_setup --add-user bob --editor <<<'bob secret' >/dev/null
+expect "the Editors list" "$(grep '^Editors=' "$settings_file")" "Editors=carol,alice,bob"
+expect "--remove-user" "$(user_setup --remove-user alice)" \
+  "removed alice from $users_file
+removed alice from Editors in $settings_file
+glossix-server-setup: nothing is wrong
+status 0"
+expect "the users left" "$(cut -d: -f1 "$users_file" | paste -sd ' ')" "rita bob"
+expect "the editors left" "$(grep '^Editors=' "$settings_file")" "Editors=carol,bob"
+expect "owners and modes are kept" "$(private_files)" "$files_before"
+# A name is letters, digits and . _ - @ only: nothing else reaches a file.
+for name in 'eve:x' 'eve,bob' '*' '-D' 'eve bob' $'eve\nbob' ''; do
+  out=$(user_setup --add-user "$name" --editor <<<'eve secret')
+  expect_in "the name '$name' is refused" "$out" "status 2"
+done
+expect "refused names change nothing" "$(cut -d: -f1 "$users_file" | paste -sd ' ') $(grep '^Editors=' "$settings_file")" \
+  "rita bob Editors=carol,bob"
+
 # Web server configurations enabled without their modules, and the CGI and
 # FastCGI ones of a server together: --check names each.
 mkdir -p "$root/etc/apache2/conf-enabled" "$root/etc/lighttpd/conf-enabled"
@@ -219,22 +271,27 @@ namespace=urn:GlossixServiceIntf-IGlossixService
 envelope() {
   printf '%s' "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><SOAP-ENV:Body><NS1:$1 xmlns:NS1=\"$namespace\">${2:-}</NS1:$1></SOAP-ENV:Body></SOAP-ENV:Envelope>"
 }
-# call URL OPERATION [ARGUMENTS]: the status code, a line break, the body.
+# call URL OPERATION [ARGUMENTS]: the status code, a line break, the body;
+# signed in as sign_in (USER:PASSWORD) when that is set.
+sign_in=
 call() {
-  curl -sS --max-time 20 -o "$work/body" -w '%{http_code}\n' -H 'Content-Type: text/xml' \
+  curl -sS --max-time 20 -o "$work/body" -w '%{http_code}\n' -H 'Content-Type: text/xml' ${sign_in:+-u "$sign_in"} \
     -H "SOAPAction: \"$namespace#$2\"" --data-binary "$(envelope "$2" "${3:-}")" \
     "$1/soap/IGlossixService" 2>&1
   cat "$work/body" 2>/dev/null
 }
-# Answers getGroups and addExpression at URL, as server NAME.
+# Answers getGroups anonymously and addExpression to the editor bob, and
+# turns a wrong password away, at URL, as server NAME.
 check_service() {
   local name=$1 url=$2 out
+  out=$(sign_in='bob:wrong' call "$url" getGroups)
+  expect_in "$name: a wrong password is turned away" "$out" "401"$'\n'
   out=$(call "$url" getGroups)
   expect_in "$name: getGroups answers" "$out" "200"$'\n'
   # Text travels one byte per character: the UTF-8 bytes of "Állatok" as ISO 8859-1.
   expect_in "$name: getGroups lists the sample groups" "$out" \
     "<group xsi:type=\"xsd:string\">$(printf 'Állatok' | iconv -f ISO-8859-1 -t UTF-8)</group>"
-  out=$(call "$url" addExpression '<id xsi:type="xsd:int">-1</id><lang xsi:type="xsd:string">EN</lang><gid xsi:type="xsd:int">1</gid><expression xsi:type="xsd:string">'"$name"' package</expression>')
+  out=$(sign_in='bob:bob secret' call "$url" addExpression '<id xsi:type="xsd:int">-1</id><lang xsi:type="xsd:string">EN</lang><gid xsi:type="xsd:int">1</gid><expression xsi:type="xsd:string">'"$name"' package</expression>')
   expect_in "$name: addExpression answers" "$out" "200"$'\n'
   expect_in "$name: addExpression returns the expression" "$out" ">$name package</value>"
 }
@@ -268,6 +325,14 @@ done
 if [[ $apache_started -eq 1 ]]; then
   pass
   check_service Apache "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
+  # A program beside it shows what the sign-in hands on: the user, not the password.
+  printf '#!/bin/sh\nprintf "Content-Type: text/plain\\n\\nuser=%%s authorization=%%s\\n" "$REMOTE_USER" "${HTTP_AUTHORIZATION:+sent}"\n' \
+    > "$root/usr/lib/cgi-bin/probe.cgi"
+  chmod 755 "$root/usr/lib/cgi-bin/probe.cgi"
+  expect "Apache hands the program the user and not the password" \
+    "$(curl -sS --max-time 20 -u 'bob:bob secret' "http://127.0.0.1:$port/cgi-bin/probe.cgi" 2>&1)" \
+    "user=bob authorization="
+  rm "$root/usr/lib/cgi-bin/probe.cgi"
   out=$(call "http://127.0.0.1:$port/unreadable-cgi/glossixServer.cgi" getGroups)
   expect_in "Apache: an unreadable settings file is named in the fault" "$out" \
     "<faultstring>Cannot read settings file \"$unreadable\". Permission denied</faultstring>"
@@ -290,6 +355,10 @@ LoadModule alias_module $apache_modules/mod_alias.so
 LoadModule cgid_module $apache_modules/mod_cgid.so
 LoadModule env_module $apache_modules/mod_env.so
 LoadModule reqtimeout_module $apache_modules/mod_reqtimeout.so
+LoadModule authn_core_module $apache_modules/mod_authn_core.so
+LoadModule authn_file_module $apache_modules/mod_authn_file.so
+LoadModule authz_user_module $apache_modules/mod_authz_user.so
+LoadModule auth_basic_module $apache_modules/mod_auth_basic.so
 Include "$root/etc/apache2/conf-available/glossix.conf"
 EOF
 out=$(/usr/sbin/apache2 -t -f "$work/apache-event.conf" 2>&1)
@@ -325,16 +394,17 @@ EOF
   return 1
 }
 
-# lighttpd: Debian's cgi and setenv modules, as lighty-enable-mod glossix
-# enables them, and the installed 50-glossix.conf.
+# lighttpd: Debian's auth, cgi and setenv modules, as lighty-enable-mod
+# glossix enables them (in this order), and the installed 50-glossix.conf.
 lighttpd=$work/lighttpd
 mkdir -p "$lighttpd/htdocs"
-for module in 05-setenv 10-cgi; do
+for module in 05-auth 05-setenv 10-cgi; do
   sed "s|/usr/lib/cgi-bin|$root/usr/lib/cgi-bin|g" "/etc/lighttpd/conf-available/$module.conf" \
     > "$lighttpd/$module.conf"
 done
 cp "$root/etc/lighttpd/conf-available/50-glossix.conf" "$lighttpd/50-glossix.conf"
 if start_test_lighttpd "$lighttpd" "server.modules       = (\"mod_alias\")
+include \"$lighttpd/05-auth.conf\"
 include \"$lighttpd/05-setenv.conf\"
 include \"$lighttpd/10-cgi.conf\"
 include \"$lighttpd/50-glossix.conf\""; then
@@ -349,15 +419,19 @@ log=$root/var/log/glossix/glossix.log
 expect "the log is the web server user's" "$(stat -c '%U:%G' "$log" 2>&1)" "$web_user:$log_group"
 expect "both servers' four calls are in the log" "$(grep -c '^connected\.' "$log" 2>/dev/null)" 4
 
-# lighttpd with FastCGI workers instead: Debian's fastcgi module, as
-# lighty-enable-mod glossix-fastcgi enables it, and the installed
-# 50-glossix-fastcgi.conf with its socket in a folder of its own.
+# lighttpd with FastCGI workers instead: Debian's auth, fastcgi and setenv
+# modules, as lighty-enable-mod glossix-fastcgi enables them, and the
+# installed 50-glossix-fastcgi.conf with its socket in a folder of its own.
 lighttpd=$work/lighttpd-fastcgi
 mkdir -p "$lighttpd/htdocs"
-cp /etc/lighttpd/conf-available/10-fastcgi.conf "$lighttpd/10-fastcgi.conf"
+for module in 05-auth 05-setenv 10-fastcgi; do
+  cp "/etc/lighttpd/conf-available/$module.conf" "$lighttpd/$module.conf"
+done
 sed "s|/run/lighttpd/|$lighttpd/|g" "$root/etc/lighttpd/conf-available/50-glossix-fastcgi.conf" \
   > "$lighttpd/50-glossix-fastcgi.conf"
-if start_test_lighttpd "$lighttpd" "include \"$lighttpd/10-fastcgi.conf\"
+if start_test_lighttpd "$lighttpd" "include \"$lighttpd/05-auth.conf\"
+include \"$lighttpd/05-setenv.conf\"
+include \"$lighttpd/10-fastcgi.conf\"
 include \"$lighttpd/50-glossix-fastcgi.conf\""; then
   pass
   attached_before=$(grep -c '^connected\.' "$log")
