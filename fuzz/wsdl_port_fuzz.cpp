@@ -1,5 +1,5 @@
 // Fuzz target: the client's WSDL reader. The input is the document that the
-// proxy loaded from its WSDL location; ReadWSDLPort must either raise an error
+// proxy loaded from its WSDL location; ReadWsdlPort must either raise an error
 // or give the address and SOAP actions of the proxy's default service and port.
 #include <cstddef>
 #include <cstdint>
@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "client/proxy/HTTPRIO.h"
-#include "client/proxy/WSDLPortReader.h"
+#include "client/proxy/WsdlPortReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glossix::client;
   std::string_view document(reinterpret_cast<const char*>(data), size);
   try {
-    ReadWSDLPort(document, "http://127.0.0.1/cgi-bin/glossixServer.cgi/wsdl/IGlossixService",
-                 kDefaultWSDLService, kDefaultWSDLPort);
+    ReadWsdlPort(document, "http://127.0.0.1/cgi-bin/glossixServer.cgi/wsdl/IGlossixService",
+                 kDefaultWsdlService, kDefaultWsdlPort);
   } catch (const std::exception&) {
     // A raised error is a valid outcome; anything else escapes and crashes.
   }

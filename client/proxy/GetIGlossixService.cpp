@@ -23,21 +23,21 @@ std::string BaseOfEndpoint(std::string endpoint) {
 
 }  // namespace
 
-std::string DefaultServiceAddress(bool useWSDL) {
+std::string DefaultServiceAddress(bool useWsdl) {
   const std::string endpoint = EndpointFromEnvironment();
-  if (endpoint.empty()) return std::string("http://localhost") + (useWSDL ? kDefaultWSDLPath : kDefaultServicePath);
-  return useWSDL ? BaseOfEndpoint(endpoint) + "/wsdl/IGlossixService" : endpoint;
+  if (endpoint.empty()) return std::string("http://localhost") + (useWsdl ? kDefaultWsdlPath : kDefaultServicePath);
+  return useWsdl ? BaseOfEndpoint(endpoint) + "/wsdl/IGlossixService" : endpoint;
 }
 
-std::shared_ptr<IGlossixService> GetIGlossixService(bool useWSDL, const std::string& addr,
+std::shared_ptr<IGlossixService> GetIGlossixService(bool useWsdl, const std::string& addr,
                                                     std::shared_ptr<THTTPRIO> rio) {
-  const std::string address = addr.empty() ? DefaultServiceAddress(useWSDL) : addr;
+  const std::string address = addr.empty() ? DefaultServiceAddress(useWsdl) : addr;
   // A proxy made here is released by its shared owner when binding fails.
   std::shared_ptr<THTTPRIO> proxy = rio ? std::move(rio) : std::make_shared<THTTPRIO>();
-  if (useWSDL) {
+  if (useWsdl) {
     proxy->SetWSDLLocation(address);
-    proxy->SetService(kDefaultWSDLService);
-    proxy->SetPort(kDefaultWSDLPort);
+    proxy->SetService(kDefaultWsdlService);
+    proxy->SetPort(kDefaultWsdlPort);
   } else {
     proxy->SetURL(address);
   }

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "client/proxy/WSDLLoader.h"
+#include "client/proxy/WsdlLoader.h"
 #include "contract/Errors.h"
 #include "contract/InvContext.h"
 #include "contract/InvokableClassRegistry.h"
@@ -61,7 +61,7 @@ std::string THTTPRIO::PrepareBinding(const MethodInfo& method) {
         "No WSDL or URL property was set in the THTTPRIO component. You must set the WSDL or URL property "
         "before invoking the Web Service");
   if (!wsdlPort_) {
-    TWSDLPort found = ReadWSDLPort(LoadWSDLDocument(wsdlLocation_), wsdlLocation_, service_, port_);
+    TWsdlPort found = ReadWsdlPort(LoadWsdlDocument(wsdlLocation_), wsdlLocation_, service_, port_);
     transport_.SetURL(found.address);
     wsdlPort_ = std::move(found);
   }

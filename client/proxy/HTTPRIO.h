@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/proxy/HTTPReqResp.h"
-#include "client/proxy/WSDLPortReader.h"
+#include "client/proxy/WsdlPortReader.h"
 #include "contract/IGlossixSrvc.h"
 #include "contract/soap/OPToSoapDomConvert.h"
 
@@ -20,9 +20,9 @@ namespace glossix::client {
 
 // Paths of the default addresses (on the local web server).
 inline constexpr const char* kDefaultServicePath = "/cgi-bin/glossixServer.cgi/soap/IGlossixService";
-inline constexpr const char* kDefaultWSDLPath = "/cgi-bin/glossixServer.cgi/wsdl/IGlossixService";
-inline constexpr const char* kDefaultWSDLService = "IGlossixServiceservice";
-inline constexpr const char* kDefaultWSDLPort = "IGlossixServicePort";
+inline constexpr const char* kDefaultWsdlPath = "/cgi-bin/glossixServer.cgi/wsdl/IGlossixService";
+inline constexpr const char* kDefaultWsdlService = "IGlossixServiceservice";
+inline constexpr const char* kDefaultWsdlPort = "IGlossixServicePort";
 
 class THTTPRIO : public IGlossixService {
  public:
@@ -75,19 +75,19 @@ class THTTPRIO : public IGlossixService {
   std::string wsdlLocation_;
   std::string service_;
   std::string port_;
-  std::optional<TWSDLPort> wsdlPort_;  // what the loaded document gave
+  std::optional<TWsdlPort> wsdlPort_;  // what the loaded document gave
 };
 
 // The default address of a binding: "http://localhost" with kDefaultServicePath
-// (direct) or kDefaultWSDLPath (WSDL). A non-empty GLOSSIX_ENDPOINT replaces
+// (direct) or kDefaultWsdlPath (WSDL). A non-empty GLOSSIX_ENDPOINT replaces
 // the direct address; the WSDL address is then its base (the part before its
 // last "/soap" segment) followed by "/wsdl/IGlossixService".
-std::string DefaultServiceAddress(bool useWSDL);
+std::string DefaultServiceAddress(bool useWsdl);
 
-// Binds a proxy through the WSDL document (useWSDL) or directly to an endpoint.
+// Binds a proxy through the WSDL document (useWsdl) or directly to an endpoint.
 // An empty address selects the default endpoint (GLOSSIX_ENDPOINT when set).
 // Uses `rio` when given, else makes a new proxy.
-std::shared_ptr<IGlossixService> GetIGlossixService(bool useWSDL = false, const std::string& addr = "",
+std::shared_ptr<IGlossixService> GetIGlossixService(bool useWsdl = false, const std::string& addr = "",
                                                     std::shared_ptr<THTTPRIO> rio = nullptr);
 
 }  // namespace glossix::client

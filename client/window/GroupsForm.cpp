@@ -10,21 +10,21 @@
 namespace glossix::client {
 
 TfrmGroups::TfrmGroups(const TfrmGroupsControls& controls, IDialogs& dialogs, IGlossixService& service)
-    : c_(controls), dialogs_(dialogs), service_(service) {
+    : FControls(controls), FDialogs(dialogs), FService(service) {
   auto bind = [this](void (TfrmGroups::*handler)()) { return [this, handler] { Run(handler); }; };
-  c_.lvGroups->SetOnChange(bind(&TfrmGroups::lvGroupsChange));
-  c_.btnAdd->SetOnClick(bind(&TfrmGroups::btnAddClick));
-  c_.btnRename->SetOnClick(bind(&TfrmGroups::btnRenameClick));
-  c_.btnClose->SetOnClick(bind(&TfrmGroups::btnCloseClick));
+  FControls.lvGroups->SetOnChange(bind(&TfrmGroups::lvGroupsChange));
+  FControls.btnAdd->SetOnClick(bind(&TfrmGroups::btnAddClick));
+  FControls.btnRename->SetOnClick(bind(&TfrmGroups::btnRenameClick));
+  FControls.btnClose->SetOnClick(bind(&TfrmGroups::btnCloseClick));
 }
 
 void TfrmGroups::Run(void (TfrmGroups::*handler)()) {
   try {
     (this->*handler)();
   } catch (const std::exception& e) {
-    if (auto text = ErrorDisplayText(e)) dialogs_.ShowError(*text);
+    if (auto text = ErrorDisplayText(e)) FDialogs.ShowError(*text);
   } catch (...) {
-    dialogs_.ShowError(u"Unknown error.");
+    FDialogs.ShowError(u"Unknown error.");
   }
 }
 
@@ -36,28 +36,28 @@ void TfrmGroups::FormShow() {
 }
 
 void TfrmGroups::lvGroupsChange() {
-  if (TGroupPtr group = SelectedGroup()) c_.edtName->SetText(WireTextToDisplay(group->group));
+  if (TGroupPtr group = SelectedGroup()) FControls.edtName->SetText(WireTextToDisplay(group->group));
   UpdateButtons();
 }
 
 void TfrmGroups::btnAddClick() {
   std::optional<std::u16string> name = NameToSend();
   if (!name || NameTaken(*name, std::nullopt)) return;
-  AfterSave(service_.addGroup(*name));
+  AfterSave(FService.addGroup(*name));
 }
 
 void TfrmGroups::btnRenameClick() {
   TGroupPtr group = SelectedGroup();
   if (!group) {
-    dialogs_.ShowMessage(u"Select a group.");
+    FDialogs.ShowMessage(u"Select a group.");
     return;
   }
   std::optional<std::u16string> name = NameToSend();
   if (!name || NameTaken(*name, group->id)) return;
-  AfterSave(service_.modifyGroup(group->id, *name));
+  AfterSave(FService.modifyGroup(group->id, *name));
 }
 
-void TfrmGroups::btnCloseClick() { c_.window->Close(); }
+void TfrmGroups::btnCloseClick() { FControls.window->Close(); }
 
 void TfrmGroups::EnterKey() {
   if (SelectedGroup())
@@ -70,32 +70,32 @@ void TfrmGroups::EnterKey() {
 
 void TfrmGroups::LoadGroups(std::optional<int32_t> selectId) {
   // Fetched before anything is replaced: a failed call leaves the list as it was.
-  TArrayOfGroup groups = service_.getGroups();
+  TArrayOfGroup groups = FService.getGroups();
   groups.erase(std::remove(groups.begin(), groups.end(), nullptr), groups.end());
   FGroups = std::move(groups);
-  c_.lvGroups->Clear();
+  FControls.lvGroups->Clear();
   int selected = -1;
   for (size_t i = 0; i < FGroups.size(); ++i) {
-    c_.lvGroups->AddRow({IntToFieldText(FGroups[i]->id), WireTextToDisplay(FGroups[i]->group)});
+    FControls.lvGroups->AddRow({IntToFieldText(FGroups[i]->id), WireTextToDisplay(FGroups[i]->group)});
     if (selectId && selected < 0 && FGroups[i]->id == *selectId) selected = static_cast<int>(i);
   }
-  c_.lvGroups->SetItemIndex(selected);
-  if (selected >= 0) c_.edtName->SetText(WireTextToDisplay(FGroups[selected]->group));
+  FControls.lvGroups->SetItemIndex(selected);
+  if (selected >= 0) FControls.edtName->SetText(WireTextToDisplay(FGroups[selected]->group));
   UpdateButtons();
 }
 
-void TfrmGroups::UpdateButtons() { c_.btnRename->SetEnabled(SelectedGroup() != nullptr); }
+void TfrmGroups::UpdateButtons() { FControls.btnRename->SetEnabled(SelectedGroup() != nullptr); }
 
 TGroupPtr TfrmGroups::SelectedGroup() const {
-  const int index = c_.lvGroups->ItemIndex();
+  const int index = FControls.lvGroups->ItemIndex();
   if (index < 0 || index >= static_cast<int>(FGroups.size())) return nullptr;
   return FGroups[index];
 }
 
 std::optional<std::u16string> TfrmGroups::NameToSend() {
-  std::u16string name = TrimText(c_.edtName->Text());
+  std::u16string name = TrimText(FControls.edtName->Text());
   if (name.empty()) {
-    dialogs_.ShowMessage(u"Enter a group name.");
+    FDialogs.ShowMessage(u"Enter a group name.");
     return std::nullopt;
   }
   return ExpressionTextToWire(name);
@@ -107,7 +107,7 @@ bool TfrmGroups::NameTaken(const std::u16string& wireName, std::optional<int32_t
     if (group->id == renamed) continue;
     const std::u16string name = WireTextToDisplay(group->group);
     if (FoldCase(name) != folded) continue;
-    dialogs_.ShowMessage(u"Group " + IntToFieldText(group->id) + u" has the name \"" + name + u"\" already.");
+    FDialogs.ShowMessage(u"Group " + IntToFieldText(group->id) + u" has the name \"" + name + u"\" already.");
     return true;
   }
   return false;
@@ -115,7 +115,7 @@ bool TfrmGroups::NameTaken(const std::u16string& wireName, std::optional<int32_t
 
 void TfrmGroups::AfterSave(const TGroupPtr& saved) {
   if (!saved) {
-    dialogs_.ShowMessage(u"Group not saved!");
+    FDialogs.ShowMessage(u"Group not saved!");
     return;
   }
   FChanged = true;

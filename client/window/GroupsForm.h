@@ -75,9 +75,9 @@ class TfrmGroups {
   // What follows an addGroup or modifyGroup answer.
   void AfterSave(const TGroupPtr& saved);
 
-  TfrmGroupsControls c_;
-  IDialogs& dialogs_;
-  IGlossixService& service_;
+  TfrmGroupsControls FControls;
+  IDialogs& FDialogs;
+  IGlossixService& FService;
   TArrayOfGroup FGroups;
   bool FChanged = false;
 };

@@ -38,23 +38,23 @@ class TimerStopper {
 }  // namespace
 
 TfrmExp::TfrmExp(const TfrmExpControls& controls, IDialogs& dialogs, ServiceFactory makeService)
-    : c_(controls), dialogs_(dialogs), makeService_(std::move(makeService)) {
+    : FControls(controls), FDialogs(dialogs), FMakeService(std::move(makeService)) {
   auto bind = [this](void (TfrmExp::*handler)()) { return [this, handler] { Run(handler); }; };
-  c_.edtId->SetOnChange(bind(&TfrmExp::edtExpressionChange));
-  c_.edtExpression->SetOnChange(bind(&TfrmExp::edtExpressionChange));
-  c_.cbxGroup->SetOnChange(bind(&TfrmExp::edtExpressionChange));
-  c_.cbxLanguage->SetOnChange(bind(&TfrmExp::edtExpressionChange));
-  c_.btnAdd->SetOnClick(bind(&TfrmExp::btnAddClick));
-  c_.btnModify->SetOnClick(bind(&TfrmExp::btnModifyClick));
-  c_.btnSave->SetOnClick(bind(&TfrmExp::btnSaveClick));
-  c_.btnCancel->SetOnClick(bind(&TfrmExp::btnCancelClick));
-  c_.btnDelete->SetOnClick(bind(&TfrmExp::btnDeleteClick));
-  c_.btnFilter->SetOnClick(bind(&TfrmExp::btnFilterClick));
-  c_.btnClearFilter->SetOnClick(bind(&TfrmExp::btnClearFilterClick));
-  c_.Exit1->SetOnClick(bind(&TfrmExp::Exit1Click));
-  if (c_.EditGroups1) c_.EditGroups1->SetOnClick(bind(&TfrmExp::EditGroups1Click));
-  c_.chgTimer->SetOnTimer(bind(&TfrmExp::chgTimerTimer));
-  if (c_.edtSearch) c_.edtSearch->SetOnChange(bind(&TfrmExp::edtSearchChange));
+  FControls.edtId->SetOnChange(bind(&TfrmExp::edtExpressionChange));
+  FControls.edtExpression->SetOnChange(bind(&TfrmExp::edtExpressionChange));
+  FControls.cbxGroup->SetOnChange(bind(&TfrmExp::edtExpressionChange));
+  FControls.cbxLanguage->SetOnChange(bind(&TfrmExp::edtExpressionChange));
+  FControls.btnAdd->SetOnClick(bind(&TfrmExp::btnAddClick));
+  FControls.btnModify->SetOnClick(bind(&TfrmExp::btnModifyClick));
+  FControls.btnSave->SetOnClick(bind(&TfrmExp::btnSaveClick));
+  FControls.btnCancel->SetOnClick(bind(&TfrmExp::btnCancelClick));
+  FControls.btnDelete->SetOnClick(bind(&TfrmExp::btnDeleteClick));
+  FControls.btnFilter->SetOnClick(bind(&TfrmExp::btnFilterClick));
+  FControls.btnClearFilter->SetOnClick(bind(&TfrmExp::btnClearFilterClick));
+  FControls.Exit1->SetOnClick(bind(&TfrmExp::Exit1Click));
+  if (FControls.EditGroups1) FControls.EditGroups1->SetOnClick(bind(&TfrmExp::EditGroups1Click));
+  FControls.chgTimer->SetOnTimer(bind(&TfrmExp::chgTimerTimer));
+  if (FControls.edtSearch) FControls.edtSearch->SetOnChange(bind(&TfrmExp::edtSearchChange));
 }
 
 void TfrmExp::Run(void (TfrmExp::*handler)()) {
@@ -63,16 +63,16 @@ void TfrmExp::Run(void (TfrmExp::*handler)()) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    dialogs_.ShowError(u"Unknown error.");
+    FDialogs.ShowError(u"Unknown error.");
   }
 }
 
 void TfrmExp::ShowException(const std::exception& error) {
-  if (auto text = ErrorDisplayText(error)) dialogs_.ShowError(*text);
+  if (auto text = ErrorDisplayText(error)) FDialogs.ShowError(*text);
 }
 
 IGlossixService& TfrmExp::Service() {
-  if (!FService) throw Exception(serviceError_.empty() ? "No service proxy" : serviceError_);
+  if (!FService) throw Exception(FServiceError.empty() ? "No service proxy" : FServiceError);
   return *FService;
 }
 
@@ -80,9 +80,9 @@ IGlossixService& TfrmExp::Service() {
 
 void TfrmExp::FormCreate() {
   try {
-    FService = makeService_();
+    FService = FMakeService();
   } catch (const std::exception& e) {
-    serviceError_ = e.what();
+    FServiceError = e.what();
     throw;
   }
   FFiltering = false;
@@ -90,30 +90,30 @@ void TfrmExp::FormCreate() {
 
 void TfrmExp::FormShow() {
   FGroups = WithoutAbsent(Service().getGroups());
-  c_.cbxGroup->Clear();
-  c_.cbxGroup->Add(u"");
-  c_.sgExpressions->SetRowCount(2);
-  for (int col = 0; col < 4; ++col) c_.sgExpressions->SetCell(col, 0, (FPairView ? kPairHeadings : kHeadings)[col]);
-  for (const auto& group : FGroups) c_.cbxGroup->Add(WireTextToDisplay(group->group));
+  FControls.cbxGroup->Clear();
+  FControls.cbxGroup->Add(u"");
+  FControls.sgExpressions->SetRowCount(2);
+  for (int col = 0; col < 4; ++col) FControls.sgExpressions->SetCell(col, 0, (FPairView ? kPairHeadings : kHeadings)[col]);
+  for (const auto& group : FGroups) FControls.cbxGroup->Add(WireTextToDisplay(group->group));
   LoadExpressions(-1, "");
   SetMode(emBrowse);
 }
 
 void TfrmExp::edtExpressionChange() {
   if (FFiltering)
-    c_.chgTimer->Start();
+    FControls.chgTimer->Start();
   else
-    c_.chgTimer->Stop();
+    FControls.chgTimer->Stop();
 }
 
 void TfrmExp::chgTimerTimer() {
-  TimerStopper stopAtEnd(*c_.chgTimer);
-  if (!c_.edtId->Text().empty() && c_.cbxLanguage->ItemIndex() > 0) {
+  TimerStopper stopAtEnd(*FControls.chgTimer);
+  if (!FControls.edtId->Text().empty() && FControls.cbxLanguage->ItemIndex() > 0) {
     // The filter by id shows no errors: a text that is no integer or a failed
     // call leaves the list as it is at that point.
     try {
-      std::string lang = WideToAnsi(c_.cbxLanguage->Text());
-      std::optional<int32_t> id = FieldTextToInt(c_.edtId->Text());
+      std::string lang = WideToAnsi(FControls.cbxLanguage->Text());
+      std::optional<int32_t> id = FieldTextToInt(FControls.edtId->Text());
       if (!id) return;
       TExpressionPtr found = Service().getWordById(*id, lang);
       FreeExpressions();
@@ -121,77 +121,77 @@ void TfrmExp::chgTimerTimer() {
       FillGrid();
     } catch (...) {
     }
-  } else if (c_.cbxGroup->ItemIndex() >= 0 || c_.cbxLanguage->ItemIndex() >= 0) {
+  } else if (FControls.cbxGroup->ItemIndex() >= 0 || FControls.cbxLanguage->ItemIndex() >= 0) {
     TGroupPtr group = SelectedGroup();
-    LoadExpressions(group ? group->id : -1, WideToAnsi(c_.cbxLanguage->Text()));
+    LoadExpressions(group ? group->id : -1, WideToAnsi(FControls.cbxLanguage->Text()));
   }
 }
 
 void TfrmExp::btnAddClick() {
   SetMode(emAdd);
-  c_.edtExpression->SetFocus();
+  FControls.edtExpression->SetFocus();
 }
 
 void TfrmExp::btnModifyClick() {
   if (FPairView) {
     const ExpressionPair* pair = SelectedPair();
-    if (!pair || !c_.edtEnglish) return;
+    if (!pair || !FControls.edtEnglish) return;
     SetMode(emModify);
-    c_.edtId->SetText(IntToFieldText(pair->id));
-    c_.cbxGroup->SetItemIndex(FindGroupIndex(pair->gid) + 1);
-    c_.edtExpression->SetText(pair->hu ? WireTextToDisplay(pair->hu->value) : u"");
-    c_.edtEnglish->SetText(pair->en ? WireTextToDisplay(pair->en->value) : u"");
-    c_.edtExpression->SetFocus();
+    FControls.edtId->SetText(IntToFieldText(pair->id));
+    FControls.cbxGroup->SetItemIndex(FindGroupIndex(pair->gid) + 1);
+    FControls.edtExpression->SetText(pair->hu ? WireTextToDisplay(pair->hu->value) : u"");
+    FControls.edtEnglish->SetText(pair->en ? WireTextToDisplay(pair->en->value) : u"");
+    FControls.edtExpression->SetFocus();
     return;
   }
   TExpressionPtr expr = SelectedExpression();
   if (!expr) return;  // no record behind the selected row: nothing to open
   SetMode(emModify);
   UpdateEditControls();
-  c_.edtId->SetText(IntToFieldText(expr->id));
-  c_.cbxGroup->SetItemIndex(FindGroupIndex(expr->gid) + 1);
-  c_.cbxLanguage->SetItemIndex(c_.cbxLanguage->IndexOf(TrimText(expr->lang)));
-  c_.edtExpression->SetText(WireTextToDisplay(expr->value));
-  c_.edtExpression->SetFocus();
+  FControls.edtId->SetText(IntToFieldText(expr->id));
+  FControls.cbxGroup->SetItemIndex(FindGroupIndex(expr->gid) + 1);
+  FControls.cbxLanguage->SetItemIndex(FControls.cbxLanguage->IndexOf(TrimText(expr->lang)));
+  FControls.edtExpression->SetText(WireTextToDisplay(expr->value));
+  FControls.edtExpression->SetFocus();
 }
 
 void TfrmExp::btnSaveClick() {
-  if (FPairView && c_.edtEnglish) {
+  if (FPairView && FControls.edtEnglish) {
     SavePair();
     return;
   }
-  std::u16string text = ExpressionTextToWire(c_.edtExpression->Text());
+  std::u16string text = ExpressionTextToWire(FControls.edtExpression->Text());
   TGroupPtr group = SelectedGroup();
   if (!group) {
-    dialogs_.ShowMessage(u"Select a group.");
+    FDialogs.ShowMessage(u"Select a group.");
     return;
   }
   // Rows without a language or a text cannot be listed, exported or mended
   // by language; the key of a modified row is the stored one, so only a new
   // row needs a language chosen.
-  if (FMode == emAdd && TrimText(c_.cbxLanguage->Text()).empty()) {
-    dialogs_.ShowMessage(u"Choose a language.");
+  if (FMode == emAdd && TrimText(FControls.cbxLanguage->Text()).empty()) {
+    FDialogs.ShowMessage(u"Choose a language.");
     return;
   }
-  if (TrimText(c_.edtExpression->Text()).empty()) {
-    dialogs_.ShowMessage(u"Type an expression.");
+  if (TrimText(FControls.edtExpression->Text()).empty()) {
+    FDialogs.ShowMessage(u"Type an expression.");
     return;
   }
-  int32_t id = FieldTextToInt(c_.edtId->Text()).value_or(-1);
-  const int row = c_.sgExpressions->Row();
+  int32_t id = FieldTextToInt(FControls.edtId->Text()).value_or(-1);
+  const int row = FControls.sgExpressions->Row();
   TExpressionPtr saved;
   if (FMode == emAdd) {
-    std::string lang = WideToAnsi(c_.cbxLanguage->Text());
+    std::string lang = WideToAnsi(FControls.cbxLanguage->Text());
     saved = Service().addExpression(id, lang, group->id, text);
   } else {
-    std::string lang = WideToAnsi(TrimText(c_.cbxLanguage->Text()));
+    std::string lang = WideToAnsi(TrimText(FControls.cbxLanguage->Text()));
     saved = Service().modifyExpression(id, lang, group->id, text);
   }
   if (!saved) {
-    dialogs_.ShowMessage(u"Expression not saved!");
+    FDialogs.ShowMessage(u"Expression not saved!");
     return;
   }
-  dialogs_.ShowMessage(u"Saved (id:" + IntToFieldText(saved->id) + u", lang:" + saved->lang + u")");
+  FDialogs.ShowMessage(u"Saved (id:" + IntToFieldText(saved->id) + u", lang:" + saved->lang + u")");
   LoadExpressionsAt(-1, "", {saved->id, TrimText(saved->lang), row});
   SetMode(emBrowse);
 }
@@ -201,10 +201,10 @@ void TfrmExp::btnCancelClick() { SetMode(emBrowse); }
 void TfrmExp::btnDeleteClick() {
   TExpressionPtr expr = SelectedExpression();
   if (!expr) return;  // no record behind the selected row: nothing to delete
-  if (!dialogs_.Confirm(u"Are you soure?")) return;
-  const int row = c_.sgExpressions->Row();
+  if (!FDialogs.Confirm(u"Are you soure?")) return;
+  const int row = FControls.sgExpressions->Row();
   if (!Service().deleteWord(expr->id, WideToAnsi(TrimText(expr->lang)))) return;
-  dialogs_.ShowMessage(u"Row deleted.");
+  FDialogs.ShowMessage(u"Row deleted.");
   LoadExpressionsAt(-1, "", {std::nullopt, u"", row});  // the row after the deleted one takes its place
   UpdateButtons();
 }
@@ -224,16 +224,16 @@ void TfrmExp::btnClearFilterClick() {
   UpdateButtons();
 }
 
-void TfrmExp::Exit1Click() { c_.window->Close(); }
+void TfrmExp::Exit1Click() { FControls.window->Close(); }
 
 void TfrmExp::SwitchService(ServiceFactory makeService) {
-  makeService_ = std::move(makeService);
+  FMakeService = std::move(makeService);
   FService.reset();
-  serviceError_.clear();
+  FServiceError.clear();
   SetFiltering(false);
   FGroups.clear();
-  c_.cbxGroup->Clear();
-  c_.cbxGroup->Add(u"");
+  FControls.cbxGroup->Clear();
+  FControls.cbxGroup->Add(u"");
   FreeExpressions();
   FillGrid();
   SetMode(emBrowse);
@@ -242,7 +242,7 @@ void TfrmExp::SwitchService(ServiceFactory makeService) {
 }
 
 void TfrmExp::EditGroups1Click() {
-  if (dialogs_.EditGroups(Service())) ReloadGroups();
+  if (FDialogs.EditGroups(Service())) ReloadGroups();
 }
 
 void TfrmExp::edtSearchChange() {
@@ -251,30 +251,30 @@ void TfrmExp::edtSearchChange() {
 }
 
 void TfrmExp::edtSearchEscape() {
-  if (c_.edtSearch) c_.edtSearch->SetText(u"");
+  if (FControls.edtSearch) FControls.edtSearch->SetText(u"");
 }
 
 void TfrmExp::EnterKey() {
-  if ((FMode == emAdd || FMode == emModify) && c_.btnSave->Enabled()) btnSaveClick();
+  if ((FMode == emAdd || FMode == emModify) && FControls.btnSave->Enabled()) btnSaveClick();
 }
 
 void TfrmExp::SavePair() {
   TGroupPtr group = SelectedGroup();
   if (!group) {
-    dialogs_.ShowMessage(u"Select a group.");
+    FDialogs.ShowMessage(u"Select a group.");
     return;
   }
-  const std::u16string hu = c_.edtExpression->Text(), en = c_.edtEnglish->Text();
-  const int row = c_.sgExpressions->Row();
+  const std::u16string hu = FControls.edtExpression->Text(), en = FControls.edtEnglish->Text();
+  const int row = FControls.sgExpressions->Row();
   if (FMode == emAdd) {
     if (TrimText(hu).empty() || TrimText(en).empty()) {
-      dialogs_.ShowMessage(u"Type the Hungarian and the English text.");
+      FDialogs.ShowMessage(u"Type the Hungarian and the English text.");
       return;
     }
-    const int32_t id = FieldTextToInt(c_.edtId->Text()).value_or(-1);
+    const int32_t id = FieldTextToInt(FControls.edtId->Text()).value_or(-1);
     TExpressionPtr first = Service().addExpression(id, "HU", group->id, ExpressionTextToWire(hu));
     if (!first) {
-      dialogs_.ShowMessage(u"Expression not saved!");
+      FDialogs.ShowMessage(u"Expression not saved!");
       return;
     }
     std::u16string message = u"Saved (id:" + IntToFieldText(first->id) + u", lang:HU";
@@ -284,12 +284,12 @@ void TfrmExp::SavePair() {
     } catch (const std::exception& e) {
       message += u"), but not the English row: " + ErrorDisplayText(e).value_or(u"");
     }
-    dialogs_.ShowMessage(message);
+    FDialogs.ShowMessage(message);
     LoadExpressionsAt(-1, "", {first->id, u"", row});
     SetMode(emBrowse);
     return;
   }
-  const std::optional<int32_t> id = FieldTextToInt(c_.edtId->Text());
+  const std::optional<int32_t> id = FieldTextToInt(FControls.edtId->Text());
   MakePairs();
   const ExpressionPair* pair = nullptr;
   for (const ExpressionPair& p : *FPairs)
@@ -304,7 +304,7 @@ void TfrmExp::SavePair() {
   // A stored row keeps a text; a language without a row gets one when typed.
   for (const Half& half : halves)
     if (half.stored && TrimText(half.text).empty()) {
-      dialogs_.ShowMessage(u"Type an expression.");
+      FDialogs.ShowMessage(u"Type an expression.");
       return;
     }
   const int32_t pairId = pair->id;
@@ -316,18 +316,18 @@ void TfrmExp::SavePair() {
                                ? Service().modifyExpression(pairId, WideToAnsi(TrimText(half.stored->lang)), group->id, wire)
                                : Service().addExpression(pairId, half.lang, group->id, wire);
     if (!saved) {
-      dialogs_.ShowMessage(u"Expression not saved!");
+      FDialogs.ShowMessage(u"Expression not saved!");
       return;
     }
     langs += (langs.empty() ? u"" : u", ") + AnsiToWide(half.lang);
   }
-  dialogs_.ShowMessage(u"Saved (id:" + IntToFieldText(pairId) + u", lang:" + langs + u")");
+  FDialogs.ShowMessage(u"Saved (id:" + IntToFieldText(pairId) + u", lang:" + langs + u")");
   LoadExpressionsAt(-1, "", {pairId, u"", row});
   SetMode(emBrowse);
 }
 
 const ExpressionPair* TfrmExp::SelectedPair() const {
-  const int index = c_.sgExpressions->Row() - 1;
+  const int index = FControls.sgExpressions->Row() - 1;
   if (!FPairView || !FPairs || index < 0 || index >= static_cast<int>(FShownPairs.size())) return nullptr;
   return &(*FPairs)[FShownPairs[static_cast<size_t>(index)]];
 }
@@ -357,7 +357,7 @@ void TfrmExp::SortPairsBy(int column) {
 }
 
 void TfrmExp::EscapeKey() {
-  if ((FMode == emAdd || FMode == emModify) && c_.btnCancel->Enabled()) btnCancelClick();
+  if ((FMode == emAdd || FMode == emModify) && FControls.btnCancel->Enabled()) btnCancelClick();
 }
 
 // ---- State ----
@@ -371,39 +371,39 @@ void TfrmExp::SetMode(TEditMode mode) {
 
 void TfrmExp::SetFiltering(bool on) {
   FFiltering = on;
-  c_.btnFilter->SetEnabled(!on);
-  c_.btnClearFilter->SetEnabled(on);
+  FControls.btnFilter->SetEnabled(!on);
+  FControls.btnClearFilter->SetEnabled(on);
 }
 
 void TfrmExp::UpdateButtons() {
   const bool editing = FMode == emAdd || FMode == emModify;
-  c_.btnSave->SetEnabled(editing && !FFiltering);
-  c_.btnCancel->SetEnabled(c_.btnSave->Enabled());
-  const bool pairsEditable = c_.edtEnglish != nullptr;
-  c_.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering && (!FPairView || pairsEditable));
-  c_.btnModify->SetEnabled(FMode == emBrowse && !FFiltering &&
+  FControls.btnSave->SetEnabled(editing && !FFiltering);
+  FControls.btnCancel->SetEnabled(FControls.btnSave->Enabled());
+  const bool pairsEditable = FControls.edtEnglish != nullptr;
+  FControls.btnAdd->SetEnabled(FMode == emBrowse && !FFiltering && (!FPairView || pairsEditable));
+  FControls.btnModify->SetEnabled(FMode == emBrowse && !FFiltering &&
                            (FPairView ? pairsEditable && !FShownPairs.empty() : !FShown.empty()));
-  c_.btnDelete->SetEnabled(c_.btnModify->Enabled() && !FFiltering && !FPairView);
-  c_.btnFilter->SetEnabled(!editing && !FFiltering);
-  c_.btnClearFilter->SetEnabled(!editing && FFiltering);
+  FControls.btnDelete->SetEnabled(FControls.btnModify->Enabled() && !FFiltering && !FPairView);
+  FControls.btnFilter->SetEnabled(!editing && !FFiltering);
+  FControls.btnClearFilter->SetEnabled(!editing && FFiltering);
 }
 
 void TfrmExp::UpdateEditControls() {
   const bool open = FMode == emAdd || FMode == emModify || FFiltering;
-  for (IControl* control : c_.gbExpEdit->Controls()) control->SetEnabled(open);
+  for (IControl* control : FControls.gbExpEdit->Controls()) control->SetEnabled(open);
   if (!FFiltering) {
-    c_.edtId->SetEnabled(FMode == emAdd);
-    c_.cbxLanguage->SetEnabled(c_.edtId->Enabled());
+    FControls.edtId->SetEnabled(FMode == emAdd);
+    FControls.cbxLanguage->SetEnabled(FControls.edtId->Enabled());
   }
-  if (c_.edtEnglish) c_.edtEnglish->SetEnabled(FPairView && (FMode == emAdd || FMode == emModify));
+  if (FControls.edtEnglish) FControls.edtEnglish->SetEnabled(FPairView && (FMode == emAdd || FMode == emModify));
 }
 
 void TfrmExp::ClearEditFields() {
-  c_.edtId->SetText(u"");
-  c_.edtExpression->SetText(u"");
-  c_.cbxGroup->SetItemIndex(0);
-  c_.cbxLanguage->SetItemIndex(0);
-  if (c_.edtEnglish) c_.edtEnglish->SetText(u"");
+  FControls.edtId->SetText(u"");
+  FControls.edtExpression->SetText(u"");
+  FControls.cbxGroup->SetItemIndex(0);
+  FControls.cbxLanguage->SetItemIndex(0);
+  if (FControls.edtEnglish) FControls.edtEnglish->SetText(u"");
 }
 
 // ---- List ----
@@ -448,8 +448,8 @@ void TfrmExp::FoldTexts() {
 }
 
 void TfrmExp::ShowHeadings() {
-  if (c_.sgExpressions->Cell(0, 0).empty()) return;  // no list shown yet: FormShow writes them
-  for (int col = 0; col < 4; ++col) c_.sgExpressions->SetCell(col, 0, (FPairView ? kPairHeadings : kHeadings)[col]);
+  if (FControls.sgExpressions->Cell(0, 0).empty()) return;  // no list shown yet: FormShow writes them
+  for (int col = 0; col < 4; ++col) FControls.sgExpressions->SetCell(col, 0, (FPairView ? kPairHeadings : kHeadings)[col]);
 }
 
 void TfrmExp::MakePairs() {
@@ -464,7 +464,7 @@ void TfrmExp::MakePairs() {
 
 // The grid reads the records themselves; it keeps them for as long as it shows them.
 void TfrmExp::ShowMatches(const std::optional<Place>& place) {
-  const SearchText search(c_.edtSearch ? c_.edtSearch->Text() : std::u16string());
+  const SearchText search(FControls.edtSearch ? FControls.edtSearch->Text() : std::u16string());
   if (FPairView) {
     // A pair matches when either of its texts does; the sorted order stays.
     MakePairs();
@@ -481,7 +481,7 @@ void TfrmExp::ShowMatches(const std::optional<Place>& place) {
     FShownPairs = shown;
     auto rows = std::make_shared<PairRows>(FPairs, std::move(shown), std::move(names));
     if (!place) {
-      c_.sgExpressions->ShowRows(std::move(rows));
+      FControls.sgExpressions->ShowRows(std::move(rows));
     } else {
       int row = std::max(place->row, 1);
       for (size_t i = 0; place->id && i < FShownPairs.size(); ++i)
@@ -489,11 +489,11 @@ void TfrmExp::ShowMatches(const std::optional<Place>& place) {
           row = static_cast<int>(i) + 1;
           break;
         }
-      c_.sgExpressions->ShowRowsAt(std::move(rows), row);
+      FControls.sgExpressions->ShowRowsAt(std::move(rows), row);
     }
-    if (c_.stRows) {
+    if (FControls.stRows) {
       const std::u16string noun = count == 1 && search.Empty() ? u" pair" : u" pairs";
-      c_.stRows->SetText(IntToFieldText(static_cast<int32_t>(count)) +
+      FControls.stRows->SetText(IntToFieldText(static_cast<int32_t>(count)) +
                          (search.Empty() ? u"" : u" of " + IntToFieldText(static_cast<int32_t>(pairs.size()))) + noun);
     }
     return;
@@ -507,7 +507,7 @@ void TfrmExp::ShowMatches(const std::optional<Place>& place) {
   }
   auto rows = std::make_shared<ExpressionRows>(FShown);
   if (!place) {
-    c_.sgExpressions->ShowRows(std::move(rows));
+    FControls.sgExpressions->ShowRows(std::move(rows));
   } else {
     int row = std::max(place->row, 1);
     for (size_t i = 0; place->id && i < FShown.size(); ++i)
@@ -515,12 +515,12 @@ void TfrmExp::ShowMatches(const std::optional<Place>& place) {
         row = static_cast<int>(i) + 1;
         break;
       }
-    c_.sgExpressions->ShowRowsAt(std::move(rows), row);
+    FControls.sgExpressions->ShowRowsAt(std::move(rows), row);
   }
-  if (c_.stRows) {
+  if (FControls.stRows) {
     const std::u16string shown = IntToFieldText(static_cast<int32_t>(FShown.size()));
     const std::u16string noun = FShown.size() == 1 && search.Empty() ? u" row" : u" rows";
-    c_.stRows->SetText(search.Empty() ? shown + noun
+    FControls.stRows->SetText(search.Empty() ? shown + noun
                                       : shown + u" of " + IntToFieldText(static_cast<int32_t>(FExpressions.size())) + noun);
   }
 }
@@ -535,23 +535,23 @@ void TfrmExp::ReloadGroups() {
   // Fetched before anything is replaced: a failed call leaves the list as it was.
   TArrayOfGroup groups = WithoutAbsent(Service().getGroups());
   const TGroupPtr selected = SelectedGroup();
-  const int position = c_.cbxGroup->ItemIndex();
+  const int position = FControls.cbxGroup->ItemIndex();
   FGroups = std::move(groups);
-  c_.cbxGroup->Clear();
-  c_.cbxGroup->Add(u"");
-  for (const auto& group : FGroups) c_.cbxGroup->Add(WireTextToDisplay(group->group));
+  FControls.cbxGroup->Clear();
+  FControls.cbxGroup->Add(u"");
+  for (const auto& group : FGroups) FControls.cbxGroup->Add(WireTextToDisplay(group->group));
   // Setting the position is no user pick, so a running filter is not triggered.
-  c_.cbxGroup->SetItemIndex(selected ? FindGroupIndex(selected->id) + 1 : position);
+  FControls.cbxGroup->SetItemIndex(selected ? FindGroupIndex(selected->id) + 1 : position);
 }
 
 TExpressionPtr TfrmExp::SelectedExpression() const {
-  const int index = c_.sgExpressions->Row() - 1;
+  const int index = FControls.sgExpressions->Row() - 1;
   if (index < 0 || index >= static_cast<int>(FShown.size())) return nullptr;
   return FShown[index];
 }
 
 TGroupPtr TfrmExp::SelectedGroup() const {
-  const int position = c_.cbxGroup->ItemIndex();
+  const int position = FControls.cbxGroup->ItemIndex();
   if (position < 1 || position > static_cast<int>(FGroups.size())) return nullptr;
   return FGroups[position - 1];
 }

@@ -137,10 +137,10 @@ class TfrmExp {
   // The pair of the grid's selected row in the pair view, or none.
   const ExpressionPair* SelectedPair() const;
 
-  TfrmExpControls c_;
-  IDialogs& dialogs_;
-  ServiceFactory makeService_;
-  std::string serviceError_;
+  TfrmExpControls FControls;
+  IDialogs& FDialogs;
+  ServiceFactory FMakeService;
+  std::string FServiceError;
 
   TEditMode FMode = emBrowse;
   std::shared_ptr<IGlossixService> FService;

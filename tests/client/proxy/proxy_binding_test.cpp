@@ -31,7 +31,7 @@ TEST(ProxyBinding, GetIGlossixServiceChoosesTheAddress) {
   struct Case {
     const char* name;
     const char* endpointVariable;  // null: unset
-    bool useWSDL;
+    bool useWsdl;
     const char* address;
     const char* expected;  // URL (direct) or WSDLLocation (WSDL)
   };
@@ -55,9 +55,9 @@ TEST(ProxyBinding, GetIGlossixServiceChoosesTheAddress) {
     SCOPED_TRACE(c.name);
     EndpointVariable variable(c.endpointVariable);
     auto rio = std::make_shared<THTTPRIO>();
-    std::shared_ptr<IGlossixService> service = GetIGlossixService(c.useWSDL, c.address, rio);
+    std::shared_ptr<IGlossixService> service = GetIGlossixService(c.useWsdl, c.address, rio);
     EXPECT_EQ(service.get(), static_cast<IGlossixService*>(rio.get()));
-    if (c.useWSDL) {
+    if (c.useWsdl) {
       EXPECT_EQ(rio->WSDLLocation(), c.expected);
       EXPECT_EQ(rio->Service(), "IGlossixServiceservice");
       EXPECT_EQ(rio->Port(), "IGlossixServicePort");

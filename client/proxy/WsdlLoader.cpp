@@ -1,4 +1,4 @@
-#include "client/proxy/WSDLLoader.h"
+#include "client/proxy/WsdlLoader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,7 +45,7 @@ std::string Fetch(const std::string& url) {
 
 }  // namespace
 
-std::string LoadWSDLDocument(const std::string& location) {
+std::string LoadWsdlDocument(const std::string& location) {
   const std::string where = Trim(location);
   std::string bytes;
   try {

@@ -1,4 +1,4 @@
-#include "client/proxy/WSDLPortReader.h"
+#include "client/proxy/WsdlPortReader.h"
 
 #include "contract/Errors.h"
 #include "contract/xml/XmlDocument.h"
@@ -43,7 +43,7 @@ std::map<std::string, std::string> BindingActions(xml::XmlNode definitions, cons
 
 }  // namespace
 
-TWSDLPort ReadWSDLPort(std::string_view document, const std::string& location, const std::string& service,
+TWsdlPort ReadWsdlPort(std::string_view document, const std::string& location, const std::string& service,
                        const std::string& port) {
   std::optional<xml::XmlDocument> doc;
   try {
@@ -52,7 +52,7 @@ TWSDLPort ReadWSDLPort(std::string_view document, const std::string& location, c
     throw Exception("Invalid WSDL document '" + location + "' - Please verify the location and content!\r\nError: " +
                     e.what());
   }
-  TWSDLPort result;
+  TWsdlPort result;
   xml::XmlNode definitions = doc->DocumentElement();
   xml::XmlNode serviceNode = FindChild(definitions, kWsdlNamespace, "service", &service);
   xml::XmlNode portNode = serviceNode ? FindChild(serviceNode, kWsdlNamespace, "port", &port) : xml::XmlNode();

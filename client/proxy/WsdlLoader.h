@@ -11,6 +11,6 @@ namespace glossix::client {
 // any other is read as a file. Raises Exception "Unable to load WSDL
 // File/Location: %s.  Error [%s]" when fetching or reading fails, and
 // "Empty document" when the document holds nothing but blanks.
-std::string LoadWSDLDocument(const std::string& location);
+std::string LoadWsdlDocument(const std::string& location);
 
 }  // namespace glossix::client

@@ -9,7 +9,7 @@
 
 namespace glossix::client {
 
-struct TWSDLPort {
+struct TWsdlPort {
   std::string address;                            // soap:address location
   std::map<std::string, std::string> soapActions;  // operation name -> soapAction, where given
 };
@@ -19,7 +19,7 @@ struct TWSDLPort {
 // WSDL document '%s' - Please verify the location and content!\r\nError: %s"
 // for bytes that are not XML, and "Unable to retrieve the URL endpoint for
 // Service/Port '%s'/'%s' from WSDL '%s'" when no such port has an address.
-TWSDLPort ReadWSDLPort(std::string_view document, const std::string& location, const std::string& service,
+TWsdlPort ReadWsdlPort(std::string_view document, const std::string& location, const std::string& service,
                        const std::string& port);
 
 }  // namespace glossix::client
