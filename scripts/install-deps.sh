@@ -6,7 +6,8 @@
 #   scripts/install-deps.sh --test   also the test-only tools (Firebird server,
 #                                    Apache, PHP SOAP, clang, load driver,
 #                                    profiler, ccache for the test command's
-#                                    builds)
+#                                    builds, lighttpd's TLS module and a
+#                                    keyring daemon for the sign-in tests)
 set -euo pipefail
 
 packages=(
@@ -15,14 +16,14 @@ packages=(
   libxml2-dev libcurl4-openssl-dev
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libfcgi-dev libcli11-dev libcsv-dev
-  qt6-base-dev
+  qt6-base-dev qtkeychain-qt6-dev
   lighttpd
   xvfb xauth
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
              apache2-bin libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind
-             ccache)
+             ccache lighttpd-mod-openssl gnome-keyring)
 fi
 
 missing=()

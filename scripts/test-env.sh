@@ -12,6 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 state=$build/test-env
 source "$root/scripts/lib/lighttpd.sh"
 source "$root/scripts/lib/apache.sh"
+source "$root/scripts/lib/sign-in.sh"
 source "$root/packaging/share/firebird.sh"
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
@@ -74,6 +75,27 @@ case "$action" in
       "GLOSSIX_SETTINGS=$state/glossix.conf" "GLOSSIX_CONNECTION_MODE=PersistentConnection"
     echo "GLOSSIX_TEST_FASTCGI_URL=http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
 
+    # The same service behind a sign-in (the user and a password made now), over
+    # http and over https with certificates of a test authority made now.
+    auth_user=ann
+    auth_password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16)
+    auth_realm="Glossix team"
+    mkdir -p "$state/lighttpd-auth"
+    make_test_authority "$state/lighttpd-auth/tls"
+    make_password_files "$state/lighttpd-auth" "$auth_user" "$auth_password" "$auth_realm"
+    start_lighttpd_auth "$state/lighttpd-auth" "$build/server/glossixServer" \
+      "GLOSSIX_SETTINGS=$state/glossix.conf"
+    {
+      echo "GLOSSIX_TEST_AUTH_USER=$auth_user"
+      echo "GLOSSIX_TEST_AUTH_PASSWORD=$auth_password"
+      echo "GLOSSIX_TEST_AUTH_REALM=$auth_realm"
+      echo "GLOSSIX_TEST_CA_FILE=$state/lighttpd-auth/tls/ca.pem"
+      echo "GLOSSIX_TEST_BASIC_URL=http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi"
+      echo "GLOSSIX_TEST_HTTPS_URL=https://127.0.0.1:$((LIGHTTPD_PORT + 1))/cgi-bin/glossixServer.cgi"
+      echo "GLOSSIX_TEST_HTTPS_OTHER_HOST_URL=https://127.0.0.1:$((LIGHTTPD_PORT + 2))/cgi-bin/glossixServer.cgi"
+      echo "GLOSSIX_TEST_HTTPS_EXPIRED_URL=https://127.0.0.1:$((LIGHTTPD_PORT + 3))/cgi-bin/glossixServer.cgi"
+    } >> "$env_file"
+
     # A Firebird server of this environment's own, which a test may restart,
     # with its database served through FastCGI with persistent connections.
     instance=$state/firebird-instance
@@ -102,8 +124,11 @@ case "$action" in
     use_async_writes "$apache/firebird" "$apache/firebird/glossix.fdb"
     write_settings "$apache/glossix-settings.conf" "$apache/firebird/glossix.fdb" SYSDBA "" \
       "$apache/cgi.log" "$apache/firebird"
+    make_password_files "$apache" "$auth_user" "$auth_password" "$auth_realm"
     start_apache "$apache" "$build/server/glossixServer" "$apache/glossix-settings.conf"
     echo "GLOSSIX_TEST_APACHE_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
+    echo "GLOSSIX_TEST_APACHE_BASIC_URL=http://127.0.0.1:$APACHE_PORT/basic/glossixServer.cgi" >> "$env_file"
+    echo "GLOSSIX_TEST_APACHE_DIGEST_URL=http://127.0.0.1:$APACHE_PORT/digest/glossixServer.cgi" >> "$env_file"
     echo "GLOSSIX_TEST_APACHE_LOG=$apache/cgi.log" >> "$env_file"
     # A second Apache on the same database with mod_fcgid (glossix-fcgid.conf).
     start_apache "$apache/fcgid" "$build/server/glossixServer" "$apache/glossix-settings.conf" glossix-fcgid.conf
@@ -114,6 +139,7 @@ case "$action" in
     stop_lighttpd "$state/lighttpd"
     stop_lighttpd "$state/lighttpd-fastcgi"
     stop_lighttpd "$state/lighttpd-instance"
+    stop_lighttpd "$state/lighttpd-auth"
     "$root/scripts/firebird-instance.sh" stop "$state/firebird-instance" || true
     apache=$(env_value GLOSSIX_TEST_APACHE_DIR)
     if [[ -n "$apache" && -d "$apache" ]]; then

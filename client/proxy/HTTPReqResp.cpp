@@ -1,7 +1,9 @@
 #include "client/proxy/HTTPReqResp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "client/proxy/CurlHandles.h"
@@ -16,11 +18,25 @@ using detail::CurlHeaderList;
 
 class THTTPReqResp::Connection {
  public:
-  explicit Connection(CurlEasy easy) : easy_(std::move(easy)) {}
+  explicit Connection(CurlEasy easy, std::string caFile) : easy_(std::move(easy)), caFile_(std::move(caFile)) {
+    // libcurl's own store, kept so that an extra CA file adds to it.
+    char* info = nullptr;
+    char* path = nullptr;
+    if (curl_easy_getinfo(easy_.get(), CURLINFO_CAINFO, &info) == CURLE_OK && info) systemFile_ = info;
+    if (curl_easy_getinfo(easy_.get(), CURLINFO_CAPATH, &path) == CURLE_OK && path) systemPath_ = path;
+    if (systemPath_.empty()) systemPath_ = "/etc/ssl/certs";
+  }
   CURL* get() const { return easy_.get(); }
+  // The CA file this handle was set up with: its connections were checked against it.
+  const std::string& CAFile() const { return caFile_; }
+  const std::string& SystemCAFile() const { return systemFile_; }
+  const std::string& SystemCAPath() const { return systemPath_; }
 
  private:
   CurlEasy easy_;
+  std::string caFile_;
+  std::string systemFile_;
+  std::string systemPath_;
 };
 
 namespace {
@@ -29,10 +45,12 @@ constexpr size_t kMaxStatusTextLength = 4096;
 constexpr size_t kMaxErrorTextLength = 256;
 constexpr size_t kMaxReservedBody = size_t{1} << 30;
 
-// What one exchange receives: the body and the reason phrase of the last status line.
+// What one exchange receives: the body, the reason phrase of the last status
+// line and the realm of its authentication challenge.
 struct Received {
   std::string body;
   std::string reason;
+  std::string realm;
 };
 
 // The body of a long request, handed to libcurl in pieces.
@@ -62,22 +80,58 @@ void ReserveForBody(Received& received, std::string_view value) {
   }
 }
 
+// 'WWW-Authenticate: Digest realm="Team", nonce="..."' gives "Team".
+std::string RealmOf(std::string_view line) {
+  for (size_t at = 0; (at = line.find("realm=", at)) != std::string_view::npos; at += 6) {
+    if (at > 0 && line[at - 1] != ' ' && line[at - 1] != ',') continue;
+    std::string_view rest = line.substr(at + 6);
+    std::string realm;
+    if (!rest.empty() && rest.front() == '"') {
+      for (size_t i = 1; i < rest.size() && rest[i] != '"'; ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size()) ++i;
+        realm += rest[i];
+      }
+    } else {
+      realm = std::string(rest.substr(0, rest.find_first_of(", \r\n")));
+    }
+    return realm.substr(0, kMaxStatusTextLength);
+  }
+  return {};
+}
+
 // "HTTP/1.1 404 Not Found\r\n" gives "Not Found"; a later status line (after
 // a 100 Continue) replaces an earlier one.
+// The first realm of the response's challenges is the one asked for.
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+  auto& received = *static_cast<Received*>(user);
   std::string_view line(data, size * count);
   constexpr std::string_view kLength = "content-length:";
-  if (StartsWithAsciiNoCase(line, kLength)) ReserveForBody(*static_cast<Received*>(user), line.substr(kLength.size()));
+  constexpr std::string_view kServerChallenge = "www-authenticate:";
+  constexpr std::string_view kProxyChallenge = "proxy-authenticate:";
+  if (StartsWithAsciiNoCase(line, kLength)) ReserveForBody(received, line.substr(kLength.size()));
+  if (received.realm.empty() &&
+      (StartsWithAsciiNoCase(line, kServerChallenge) || StartsWithAsciiNoCase(line, kProxyChallenge)))
+    received.realm = RealmOf(line);
   if (line.starts_with("HTTP/")) {
+    received.realm.clear();
     std::string_view rest = line;
     for (int field = 0; field < 2; ++field) {  // skip the version and the code
       size_t blank = rest.find(' ');
       rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
     }
     while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
-    static_cast<Received*>(user)->reason = std::string(rest.substr(0, kMaxStatusTextLength));
+    received.reason = std::string(rest.substr(0, kMaxStatusTextLength));
   }
   return size * count;
+}
+
+// libcurl sends a body again after an authentication challenge.
+int OnUploadSeek(void* user, curl_off_t offset, int origin) {
+  auto* upload = static_cast<Upload*>(user);
+  if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > upload->body->size())
+    return CURL_SEEKFUNC_CANTSEEK;
+  upload->offset = static_cast<size_t>(offset);
+  return CURL_SEEKFUNC_OK;
 }
 
 size_t OnUploadPiece(char* buffer, size_t size, size_t count, void* user) {
@@ -89,12 +143,47 @@ size_t OnUploadPiece(char* buffer, size_t size, size_t count, void* user) {
   return piece;
 }
 
+// OpenSSL's verification results (X509_V_ERR_*) that a user can act on.
+std::string CertificateProblem(long verifyResult) {
+  switch (verifyResult) {
+    case 0:   // the chain was fine: libcurl's own name check failed
+    case 1:   // X509_V_ERR_UNSPECIFIED, what libcurl leaves after that check
+    case 62:  // X509_V_ERR_HOSTNAME_MISMATCH
+      return "issued for another host name";
+    case 9:  // X509_V_ERR_CERT_NOT_YET_VALID
+      return "not valid yet";
+    case 10:  // X509_V_ERR_CERT_HAS_EXPIRED
+      return "expired";
+    case 23:  // X509_V_ERR_CERT_REVOKED
+      return "revoked";
+    case 2:   // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT
+    case 18:  // X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT
+    case 19:  // X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN
+    case 20:  // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY
+    case 21:  // X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE
+      return "signed by an unknown authority";
+    default:
+      return "verification error " + std::to_string(verifyResult);
+  }
+}
+
 // The one place where libcurl's error codes become the transport's error.
-[[noreturn]] void RaiseTransportError(CURLcode code, const std::string& url, const std::string& action) {
-  std::string description = std::string(curl_easy_strerror(code)).substr(0, kMaxErrorTextLength);
+// `verifyResult` (CURLINFO_SSL_VERIFYRESULT) tells what was wrong with a
+// refused certificate.
+[[noreturn]] void RaiseTransportError(CURLcode code, long verifyResult, const THttpUrlParts& parts,
+                                      const std::string& caFile, const std::string& url, const std::string& action) {
+  std::string description;
+  if (code == CURLE_PEER_FAILED_VERIFICATION) {
+    description = "Certificate of " + parts.host + " refused: " + CertificateProblem(verifyResult);
+  } else if (code == CURLE_SSL_CACERT_BADFILE && !caFile.empty()) {
+    description = "Cannot use the CA file '" + caFile + "'";
+  } else {
+    description = std::string(curl_easy_strerror(code)).substr(0, kMaxErrorTextLength);
+  }
   while (!description.empty() && (description.back() == '\r' || description.back() == '\n'))
     description.pop_back();
-  throw ESOAPHTTPException(description + " - URL:" + url + " - SOAPAction:" + (action.empty() ? "\"\"" : action), 0);
+  throw ESOAPHTTPException(
+      description + " - URL:" + WithoutUserInfo(url) + " - SOAPAction:" + (action.empty() ? "\"\"" : action), 0);
 }
 
 // A header value never carries a line break into the request.
@@ -110,6 +199,16 @@ std::string NoProxyList(std::string bypass) {
 }
 
 const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
+
+// The handle must not keep pointers into an exchange's locals.
+void ForgetLocals(CURL* h) {
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(h, CURLOPT_READDATA, nullptr);
+  curl_easy_setopt(h, CURLOPT_SEEKDATA, nullptr);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
+}
 
 }  // namespace
 
@@ -137,10 +236,12 @@ std::string THTTPReqResp::Execute(const std::string& request) { return Exchange(
 std::string THTTPReqResp::Get() { return Exchange(false, nullptr); }
 
 std::string THTTPReqResp::Exchange(bool post, const std::string* body) {
+  // A connection checked against another CA file is not reused.
+  if (connection_ && connection_->CAFile() != CAFile) connection_.reset();
   if (!connection_) {
     CurlEasy easy = detail::NewCurlEasy();
-    if (!easy) RaiseTransportError(CURLE_FAILED_INIT, url_, soapAction_);
-    connection_ = std::make_unique<Connection>(std::move(easy));
+    if (!easy) RaiseTransportError(CURLE_FAILED_INIT, 0, parts_, CAFile, url_, soapAction_);
+    connection_ = std::make_unique<Connection>(std::move(easy), CAFile);
   }
   CURL* h = connection_->get();
 
@@ -154,14 +255,17 @@ std::string THTTPReqResp::Exchange(bool post, const std::string* body) {
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &received);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  // One request per connection at a time, kept alive: HTTP/1.1 also over TLS,
+  // where libcurl would otherwise offer HTTP/2.
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(h, CURLOPT_PROXY, OrNull(Proxy));
   const std::string noProxy = NoProxyList(ProxyByPass);
   curl_easy_setopt(h, CURLOPT_NOPROXY, Proxy.empty() ? nullptr : OrNull(noProxy));
-  curl_easy_setopt(h, CURLOPT_USERNAME, OrNull(UserName));
-  curl_easy_setopt(h, CURLOPT_PASSWORD, OrNull(Password));
-  // Credentials only in answer to a challenge, never sent unasked.
-  curl_easy_setopt(h, CURLOPT_HTTPAUTH, UserName.empty() ? CURLAUTH_BASIC : CURLAUTH_ANY);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  // An extra CA file goes beside the system's store (the folder of hashed
+  // certificates), not in its place.
+  curl_easy_setopt(h, CURLOPT_CAINFO, CAFile.empty() ? OrNull(connection_->SystemCAFile()) : CAFile.c_str());
+  curl_easy_setopt(h, CURLOPT_CAPATH, connection_->SystemCAPath().c_str());
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, InvokeOptions.Has(soIgnoreInvalidCerts) ? 0L : 2L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(ConnectTimeout, 0)));
   const int idleMs = std::max(SendTimeout, ReceiveTimeout);
@@ -190,6 +294,8 @@ std::string THTTPReqResp::Exchange(bool post, const std::string* body) {
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
       curl_easy_setopt(h, CURLOPT_READFUNCTION, OnUploadPiece);
       curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+      curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, OnUploadSeek);
+      curl_easy_setopt(h, CURLOPT_SEEKDATA, &upload);
     }
   } else {
     AppendHeader(headers, "Accept: */*");
@@ -198,27 +304,62 @@ std::string THTTPReqResp::Exchange(bool post, const std::string* body) {
   }
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-  CURLcode rc = curl_easy_perform(h);
-  // The handle must not keep pointers into this call's locals.
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
-  curl_easy_setopt(h, CURLOPT_READDATA, nullptr);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
-
-  long connects = 0;
-  curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects);
-  connectsOfLastExchange_ = connects;
-  if (rc != CURLE_OK) {
-    connection_.reset();
-    RaiseTransportError(rc, url_, soapAction_);
-  }
-
+  // The same request goes again after each sign-in the user answers.
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  long connects = 0;
+  std::optional<TCredentialsRequest> asked;
+  std::optional<TCredentials> answer;
+  for (;;) {
+    // Credentials only in answer to a challenge, never sent unasked.
+    curl_easy_setopt(h, CURLOPT_USERNAME, OrNull(UserName));
+    curl_easy_setopt(h, CURLOPT_PASSWORD, OrNull(Password));
+    curl_easy_setopt(h, CURLOPT_HTTPAUTH, UserName.empty() ? CURLAUTH_BASIC : CURLAUTH_ANY);
+    curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, OrNull(ProxyUserName));
+    curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, OrNull(ProxyPassword));
+    curl_easy_setopt(h, CURLOPT_PROXYAUTH, ProxyUserName.empty() ? CURLAUTH_BASIC : CURLAUTH_ANY);
+    received = Received();
+    upload.offset = 0;
+    CURLcode rc = curl_easy_perform(h);
+    long more = 0;
+    curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &more);
+    connects += more;
+    if (rc != CURLE_OK) {
+      ForgetLocals(h);
+      connectsOfLastExchange_ = connects;
+      long verifyResult = 0;
+      curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+      connection_.reset();
+      RaiseTransportError(rc, verifyResult, parts_, CAFile, url_, soapAction_);
+    }
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if ((status != 401 && status != 407) || !Credentials) break;
+    const bool proxy = status == 407;
+    TCredentialsRequest request;
+    request.host = parts_.host;
+    request.port = parts_.port;
+    request.realm = received.realm;
+    request.secure = parts_.scheme == "https";
+    request.proxy = proxy;
+    request.refused = !(proxy ? ProxyUserName : UserName).empty();
+    request.userName = proxy ? ProxyUserName : UserName;
+    answer = Credentials->Ask(request);
+    if (!answer) {
+      ForgetLocals(h);
+      connectsOfLastExchange_ = connects;
+      connection_.reset();
+      throw EAbort();
+    }
+    (proxy ? ProxyUserName : UserName) = answer->userName;
+    (proxy ? ProxyPassword : Password) = answer->password;
+    asked = request;
+  }
+  ForgetLocals(h);
+  connectsOfLastExchange_ = connects;
+  if (asked && answer) Credentials->Accepted(*asked, *answer);
+
   if (status >= 300 && status != 500) {
     connection_.reset();
-    throw ESOAPHTTPException(received.reason + " (" + std::to_string(status) + ") - '" + url_ + "'",
+    throw ESOAPHTTPException(received.reason + " (" + std::to_string(status) + ") - '" + WithoutUserInfo(url_) + "'",
                              static_cast<int>(status));
   }
 

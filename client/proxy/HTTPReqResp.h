@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "client/proxy/Credentials.h"
 #include "client/proxy/HttpUrl.h"
 #include "contract/OptionSet.h"
 
@@ -40,11 +41,29 @@ class THTTPReqResp {
   std::string ProxyByPass;  // hosts reached without Proxy, separated by ";", "," or blanks
   std::string UserName;     // credentials offered when the server asks for them
   std::string Password;
+  std::string ProxyUserName;  // credentials offered when the proxy asks for them
+  std::string ProxyPassword;
+  // Asked for a user name and password when the server (401) or the proxy
+  // (407) refuses the request; the request is then sent again, and again
+  // after each refusal, until the user cancels (a silent EAbort). The answer
+  // is kept in UserName/Password (ProxyUserName/ProxyPassword) for later
+  // exchanges. None: such a response raises its status error.
+  std::shared_ptr<ICredentials> Credentials;
+  // A PEM file of certificate authorities trusted for https besides the
+  // system's store; empty: the system's store alone. The peer's certificate
+  // and name are always checked (unless soIgnoreInvalidCerts for the name).
+  std::string CAFile;
   bool UseUTF8InHeader = false;  // Content-Type "text/xml; charset="utf-8""
   TWebServiceOptions InvokeOptions;
-  int ConnectTimeout = 0;  // milliseconds; 0 keeps libcurl's default
-  int SendTimeout = 0;     // milliseconds without progress while sending; 0: none
-  int ReceiveTimeout = 0;  // milliseconds without progress while receiving; 0: none
+  // A call to a silent peer ends with the transport's error "Timeout was
+  // reached" after these limits (the one without data a few seconds later
+  // when a long request went just before: libcurl measures the rate over its
+  // last few seconds).
+  static constexpr int kDefaultConnectTimeout = 60000;
+  static constexpr int kDefaultReceiveTimeout = 30000;
+  int ConnectTimeout = kDefaultConnectTimeout;  // milliseconds; 0 keeps libcurl's default
+  int SendTimeout = 0;  // milliseconds without progress while sending; 0: none
+  int ReceiveTimeout = kDefaultReceiveTimeout;  // milliseconds without data, whole seconds; 0: none
 
   // Sets the endpoint. An empty value clears it. Raises ESOAPHTTPException
   // "Invalid url '%s' - only supports 'http' and 'https' schemes" when the
@@ -60,9 +79,12 @@ class THTTPReqResp {
 
   // POSTs `request` to the URL with the SOAPAction and Content-Type lines and
   // returns the whole response body. Raises ESOAPHTTPException for a transport
-  // failure ("%s - URL:%s - SOAPAction:%s", status 0), a status of 300 or more
-  // other than 500 ("%s (%d) - '%s'" with that status) and a Content-Type of
-  // text/plain or text/html; each of these closes the connection.
+  // failure ("%s - URL:%s - SOAPAction:%s", status 0; a refused certificate
+  // as "Certificate of <host> refused: <what is wrong>" in the first %s), a
+  // status of 300 or more other than 500 ("%s (%d) - '%s'" with that status)
+  // and a Content-Type of text/plain or text/html; each of these closes the
+  // connection. A sign-in cancelled through Credentials raises EAbort. URLs in
+  // messages are shown without their user information.
   std::string Execute(const std::string& request);
   // GETs the URL (Accept "*/*") with the same error rules, without the
   // Content-Type check, and returns the body.

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace glossix::client {
@@ -42,6 +43,15 @@ std::optional<THttpUrlParts> SplitHttpUrl(const std::string& url) {
   parts.path = Part(u.get(), CURLUPART_PATH).value_or("/");
   if (auto query = Part(u.get(), CURLUPART_QUERY)) parts.path += "?" + *query;
   return parts;
+}
+
+std::string WithoutUserInfo(const std::string& url) {
+  const size_t scheme = url.find("://");
+  const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  const size_t end = std::min(url.find_first_of("/?#", start), url.size());
+  const size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+  if (at == std::string::npos || at < start) return url;
+  return url.substr(0, start) + url.substr(at + 1);
 }
 
 }  // namespace glossix::client

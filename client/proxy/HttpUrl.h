@@ -18,4 +18,8 @@ struct THttpUrlParts {
 // neither http nor https (scheme letters compared without regard to case).
 std::optional<THttpUrlParts> SplitHttpUrl(const std::string& url);
 
+// `url` without the user information of its authority ("user:password@"), so
+// that it can go into a message; otherwise unchanged.
+std::string WithoutUserInfo(const std::string& url);
+
 }  // namespace glossix::client

@@ -9,6 +9,10 @@
 #     the same with glossixServer as a FastCGI responder (lighttpd-fastcgi.conf.in):
 #     lighttpd starts WORKERS worker processes with the NAME=VALUE pairs in
 #     their environment.
+#   start_lighttpd_auth STATE_DIR SERVER_BINARY [NAME=VALUE ...]
+#     the CGI program behind lighttpd's Basic sign-in, over http on
+#     LIGHTTPD_PORT and over https on the next three ports
+#     (lighttpd-auth.conf.in); STATE_DIR holds users.htpasswd and tls/ already.
 #   stop_lighttpd STATE_DIR
 #     stops lighttpd; with it go the FastCGI workers it started.
 lighttpd_script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -26,6 +30,12 @@ start_lighttpd_fastcgi() {
   launch_lighttpd "$state" "$binary" "$lighttpd_script_dir/lighttpd-fastcgi.conf.in" "$workers" "$@"
 }
 
+start_lighttpd_auth() {
+  local state=$1 binary=$2
+  shift 2
+  launch_lighttpd "$state" "$binary" "$lighttpd_script_dir/lighttpd-auth.conf.in" "" "$@"
+}
+
 # launch_lighttpd STATE_DIR SERVER_BINARY TEMPLATE WORKERS [NAME=VALUE ...]
 launch_lighttpd() {
   local state=$1 binary=$2 template=$3 workers=$4
@@ -41,7 +51,8 @@ launch_lighttpd() {
   local port attempt
   for attempt in $(seq 1 40); do
     port=$(( 20000 + (RANDOM % 20000) ))
-    sed -e "s|@STATE_DIR@|$state|g" -e "s|@PORT@|$port|g" -e "s|@WORKERS@|$workers|g" "$template" |
+    sed -e "s|@STATE_DIR@|$state|g" -e "s|@PORT@|$port|g" -e "s|@WORKERS@|$workers|g" \
+        -e "s|@PORT1@|$((port + 1))|g" -e "s|@PORT2@|$((port + 2))|g" -e "s|@PORT3@|$((port + 3))|g" "$template" |
       awk -v env="$environment" '{ if ($0 == "@ENVIRONMENT@") printf "%s", env; else print }' \
       > "$state/lighttpd.conf"
     rm -f "$state/lighttpd.pid"
