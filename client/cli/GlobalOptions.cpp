@@ -25,7 +25,7 @@ void DeclareGlobalOptions(CLI::App& app, GlobalOptions& options) {
                  "seconds to wait for the connection and, then, for each piece of the answer (default: 60 to "
                  "connect, 30 without data)")
       ->type_name("SECONDS")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(1, 86400).description(""));
 }
 
 client::ConnectionSettings SettingsFor(const GlobalOptions& options) {

@@ -164,7 +164,7 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatusTwo) {
       {{"add", "--group", "1", "--lang", "HU", "két", "szó"},
        "glossix: The following argument was not expected: szó (see glossix add --help)\n"},
       {{"import", "f.csv", "--jobs", "0"}, ""},
-      {{"groups", "--timeout", "0"}, ""},
+      {{"groups", "--timeout", "0"}, "glossix: --timeout: Value 0 not in range 1 to 86400 (see glossix groups --help)\n"},
       {{"import", "f.csv", "--format", "xls"}, ""},
       {{"import", "f.csv", "--encoding", "latin2"}, ""},
       {{"export", "extra"}, ""},
