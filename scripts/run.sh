@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The run command: installs what is missing, builds, prepares the embedded
 # database with sample data, serves glossixServer through lighttpd on
-# 127.0.0.1 and opens the client. Stops lighttpd on Ctrl-C or SIGTERM.
+# 127.0.0.1 and opens the client; prints how to call glossix, the command-line
+# client, against it. Takes the port of the last run again when it is free
+# (kept in .run/port), so that a window left open finds its service again.
+# Stops lighttpd on Ctrl-C or SIGTERM.
 #   scripts/run.sh              open the client when a display is present
 #   scripts/run.sh --no-client  only serve (headless machines, scripts)
 #   scripts/run.sh --fastcgi    serve through lighttpd's mod_fastcgi instead:
@@ -21,7 +24,7 @@ done
 [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]] && open_client=0
 
 "$root/scripts/install-deps.sh"
-GLOSSIX_BUILD_TARGETS="glossixServer glossixClient" "$root/scripts/build.sh"
+GLOSSIX_BUILD_TARGETS="glossixServer glossixClient glossix" "$root/scripts/build.sh"
 build=${GLOSSIX_BUILD_DIR:-$root/build}
 state=$root/.run
 mkdir -p "$state"
@@ -30,12 +33,15 @@ source "$root/scripts/lib/lighttpd.sh"
 server_env=("GLOSSIX_SETTINGS=$state/glossix.conf")
 [[ -f "$root/scripts/lib/prepare-database.sh" ]] && source "$root/scripts/lib/prepare-database.sh"
 
+LIGHTTPD_PREFERRED_PORT=$(cat "$state/port" 2>/dev/null || true)
+[[ "$LIGHTTPD_PREFERRED_PORT" =~ ^[0-9]+$ ]] || LIGHTTPD_PREFERRED_PORT=
 if [[ $fastcgi -eq 1 ]]; then
   start_lighttpd_fastcgi "$state/lighttpd" "$build/server/glossixServer" 2 "${server_env[@]}" \
     "GLOSSIX_CONNECTION_MODE=PersistentConnection"
 else
   start_lighttpd "$state/lighttpd" "$build/server/glossixServer" "${server_env[@]}"
 fi
+echo "$LIGHTTPD_PORT" > "$state/port"
 url="http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi"
 cleanup() {
   # A second Ctrl-C (or timeout's TERM beside the shell's) must not cut the clean-up short.
@@ -55,6 +61,7 @@ echo "$url"
 echo "  information page: $url/"
 echo "  WSDL:             $url/wsdl/IGlossixService"
 echo "  SOAP endpoint:    $url/soap/IGlossixService"
+echo "  command line:     $build/client/cli/glossix --endpoint $url/soap/IGlossixService groups"
 if [[ $open_client -eq 1 ]]; then
   GLOSSIX_ENDPOINT="$url/soap/IGlossixService" "$build/client/glossixClient" &
   client_pid=$!

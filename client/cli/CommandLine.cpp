@@ -15,7 +15,8 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter =
     "Exit status: 0 done; 1 the operation failed (or, for import, some lines did); 2 bad arguments "
-    "or an unusable file; 3 the service could not be reached.";
+    "or an unusable file; 3 the service could not be reached; 5 the sign-in was refused or no password "
+    "was given.";
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "client/cli/ImportFile.h"
 #include "client/cli/ImportPlan.h"
 #include "client/cli/Progress.h"
+#include "client/cli/SignIn.h"
 #include "client/cli/TableFile.h"
 #include "client/cli/TerminalText.h"
 #include "client/text/TextFold.h"
@@ -55,8 +56,8 @@ void RefuseTakenGroupName(const Dictionary& groups, const std::string& name, int
 
 }  // namespace
 
-Session::Session(const Invocation& inv, const CommandIo& io)
-    : inv(inv), io(io), connect(ConnectWith(inv)), service(FirstProxy(connect)) {}
+Session::Session(const Invocation& inv, const CommandIo& io, const ServiceFactory& connect)
+    : inv(inv), io(io), connect(connect), service(FirstProxy(connect)) {}
 
 int GroupsCommand(Session& s) {
   for (const GroupInfo& group : FetchGroups(*s.service).Groups())
@@ -210,9 +211,15 @@ int ImportCommand(Session& s) {
 }
 
 int RunInvocation(const Invocation& invocation, const CommandIo& io) {
+  const client::ConnectionSettings settings = SettingsFor(invocation);
+  auto signIn = std::make_shared<SignIn>(UserPasswordSources(settings.userName));
   try {
-    Session session(invocation, io);
+    Session session(invocation, io, ConnectWith(settings, signIn));
     return invocation.command->run(session);
+  } catch (const EAbort&) {
+    // Only a sign-in ends a call this way.
+    const std::string failure = signIn->Failure();
+    throw CommandError(kExitSignIn, failure.empty() ? "sign-in cancelled" : failure);
   } catch (const ERemotableException& e) {
     throw CommandError(kExitFailed, "the service reported: " + MessageLine(e.what()));
   } catch (const ESOAPHTTPException& e) {

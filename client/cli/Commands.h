@@ -22,7 +22,7 @@ struct CommandIo {
 // service, with the factory that gives more (one per import job).
 class Session {
  public:
-  Session(const Invocation& inv, const CommandIo& io);
+  Session(const Invocation& inv, const CommandIo& io, const ServiceFactory& connect);
 
   const Invocation& inv;
   const CommandIo io;

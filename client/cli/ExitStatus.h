@@ -13,6 +13,7 @@ enum ExitStatus : int {
   kExitFailed = 1,       // the service answered, but the operation failed (or some import rows did)
   kExitUsage = 2,        // bad arguments, or an input file that cannot be used at all
   kExitUnreachable = 3,  // the service could not be reached or gave no usable answer
+  kExitSignIn = 5,       // the service (or a proxy) asked for a sign-in that was refused or not given
 };
 
 // A subcommand's failure: `what()` is the one-line message (UTF-8).

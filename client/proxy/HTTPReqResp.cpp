@@ -313,7 +313,8 @@ std::string THTTPReqResp::Exchange(bool post, const std::string* body) {
     // Credentials only in answer to a challenge, never sent unasked.
     curl_easy_setopt(h, CURLOPT_USERNAME, OrNull(UserName));
     curl_easy_setopt(h, CURLOPT_PASSWORD, OrNull(Password));
-    curl_easy_setopt(h, CURLOPT_HTTPAUTH, UserName.empty() ? CURLAUTH_BASIC : CURLAUTH_ANY);
+    curl_easy_setopt(h, CURLOPT_NETRC, static_cast<long>(UseNetrc ? CURL_NETRC_OPTIONAL : CURL_NETRC_IGNORED));
+    curl_easy_setopt(h, CURLOPT_HTTPAUTH, UserName.empty() && !UseNetrc ? CURLAUTH_BASIC : CURLAUTH_ANY);
     curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, OrNull(ProxyUserName));
     curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, OrNull(ProxyPassword));
     curl_easy_setopt(h, CURLOPT_PROXYAUTH, ProxyUserName.empty() ? CURLAUTH_BASIC : CURLAUTH_ANY);

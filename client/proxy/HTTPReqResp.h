@@ -49,6 +49,9 @@ class THTTPReqResp {
   // is kept in UserName/Password (ProxyUserName/ProxyPassword) for later
   // exchanges. None: such a response raises its status error.
   std::shared_ptr<ICredentials> Credentials;
+  // Take the user name and password for the URL's host from ~/.netrc (libcurl
+  // reads it) while UserName is empty; they too are sent only when asked for.
+  bool UseNetrc = false;
   // A PEM file of certificate authorities trusted for https besides the
   // system's store; empty: the system's store alone. The peer's certificate
   // and name are always checked (unless soIgnoreInvalidCerts for the name).

@@ -4,7 +4,8 @@
 #     generates STATE_DIR/lighttpd.conf from lighttpd.conf.in, links the binary
 #     as STATE_DIR/cgi-bin/glossixServer.cgi, starts lighttpd on a free port of
 #     127.0.0.1 with the NAME=VALUE pairs in the program's environment, and
-#     sets LIGHTTPD_PORT.
+#     sets LIGHTTPD_PORT. The port in LIGHTTPD_PREFERRED_PORT, when set, is
+#     tried first.
 #   start_lighttpd_fastcgi STATE_DIR SERVER_BINARY WORKERS [NAME=VALUE ...]
 #     the same with glossixServer as a FastCGI responder (lighttpd-fastcgi.conf.in):
 #     lighttpd starts WORKERS worker processes with the NAME=VALUE pairs in
@@ -51,6 +52,7 @@ launch_lighttpd() {
   local port attempt
   for attempt in $(seq 1 40); do
     port=$(( 20000 + (RANDOM % 20000) ))
+    [[ $attempt -eq 1 && -n "${LIGHTTPD_PREFERRED_PORT:-}" ]] && port=$LIGHTTPD_PREFERRED_PORT
     sed -e "s|@STATE_DIR@|$state|g" -e "s|@PORT@|$port|g" -e "s|@WORKERS@|$workers|g" \
         -e "s|@PORT1@|$((port + 1))|g" -e "s|@PORT2@|$((port + 2))|g" -e "s|@PORT3@|$((port + 3))|g" "$template" |
       awk -v env="$environment" '{ if ($0 == "@ENVIRONMENT@") printf "%s", env; else print }' \

@@ -37,6 +37,16 @@ TEST(CommandLine, EverySubcommandParsesItsArguments) {
     EXPECT_EQ(p.outcome.invocation->endpoint, "http://127.0.0.1:1/soap");
   }
   {
+    const Parsed p = Parse({"--user", "ann", "groups", "--cacert", "/etc/team-ca.pem", "--timeout", "5"});
+    ASSERT_TRUE(p.outcome.invocation) << p.err;
+    EXPECT_EQ(p.outcome.invocation->user, "ann");
+    EXPECT_EQ(p.outcome.invocation->caFile, "/etc/team-ca.pem");
+    EXPECT_EQ(p.outcome.invocation->timeout, 5);
+    const Parsed plain = Parse({"groups"});
+    EXPECT_EQ(plain.outcome.invocation->user, std::nullopt) << "the settings file's then";
+    EXPECT_EQ(plain.outcome.invocation->timeout, std::nullopt);
+  }
+  {
     const Parsed p = Parse({"rename-group", "3", "Időjárás és évszakok"});
     ASSERT_TRUE(p.outcome.invocation) << p.err;
     EXPECT_EQ(p.outcome.invocation->command->name, "rename-group");
@@ -154,6 +164,7 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatusTwo) {
       {{"add", "--group", "1", "--lang", "HU", "két", "szó"},
        "glossix: The following argument was not expected: szó (see glossix add --help)\n"},
       {{"import", "f.csv", "--jobs", "0"}, ""},
+      {{"groups", "--timeout", "0"}, "glossix: --timeout: Value 0 not in range 1 to 86400 (see glossix groups --help)\n"},
       {{"import", "f.csv", "--format", "xls"}, ""},
       {{"import", "f.csv", "--encoding", "latin2"}, ""},
       {{"export", "extra"}, ""},
