@@ -1,6 +1,7 @@
 #include "client/proxy/HTTPReqResp.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -58,6 +59,37 @@ struct Upload {
   const std::string* body = nullptr;
   size_t offset = 0;
 };
+
+// The limit for a peer that stops sending or taking data: the time since the
+// last byte moved either way, counted once the connection stands (the
+// connect limit covers the time before). libcurl's own low-speed limit
+// averages over its last seconds and ends several seconds late.
+struct IdleWatch {
+  using Clock = std::chrono::steady_clock;
+  CURL* handle = nullptr;
+  std::chrono::milliseconds limit{0};
+  curl_off_t received = 0, sent = 0;
+  Clock::time_point lastMove = Clock::now();
+  bool expired = false;
+};
+
+int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  auto& watch = *static_cast<IdleWatch*>(user);
+  const auto now = IdleWatch::Clock::now();
+  curl_off_t pretransfer = 0;
+  curl_easy_getinfo(watch.handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  if (pretransfer == 0 || received != watch.received || sent != watch.sent) {
+    watch.received = received;
+    watch.sent = sent;
+    watch.lastMove = now;
+    return 0;
+  }
+  if (watch.limit.count() > 0 && now - watch.lastMove >= watch.limit) {
+    watch.expired = true;
+    return 1;
+  }
+  return 0;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   static_cast<Received*>(user)->body.append(data, size * count);
@@ -208,6 +240,8 @@ void ForgetLocals(CURL* h) {
   curl_easy_setopt(h, CURLOPT_SEEKDATA, nullptr);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
 }
 
 }  // namespace
@@ -268,9 +302,12 @@ std::string THTTPReqResp::Exchange(bool post, const std::string* body) {
   curl_easy_setopt(h, CURLOPT_CAPATH, connection_->SystemCAPath().c_str());
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, InvokeOptions.Has(soIgnoreInvalidCerts) ? 0L : 2L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(ConnectTimeout, 0)));
-  const int idleMs = std::max(SendTimeout, ReceiveTimeout);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, idleMs > 0 ? 1L : 0L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, idleMs > 0 ? static_cast<long>((idleMs + 999) / 1000) : 0L);
+  IdleWatch idle;
+  idle.handle = h;
+  idle.limit = std::chrono::milliseconds(std::max({SendTimeout, ReceiveTimeout, 0}));
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &idle);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, idle.limit.count() > 0 ? 0L : 1L);
 
   CurlHeaderList headers;
   if (post) {
@@ -320,7 +357,11 @@ std::string THTTPReqResp::Exchange(bool post, const std::string* body) {
     curl_easy_setopt(h, CURLOPT_PROXYAUTH, ProxyUserName.empty() ? CURLAUTH_BASIC : CURLAUTH_ANY);
     received = Received();
     upload.offset = 0;
+    idle.expired = false;
+    idle.received = idle.sent = 0;
+    idle.lastMove = IdleWatch::Clock::now();
     CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_ABORTED_BY_CALLBACK && idle.expired) rc = CURLE_OPERATION_TIMEDOUT;
     long more = 0;
     curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &more);
     connects += more;

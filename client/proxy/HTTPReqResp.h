@@ -59,14 +59,13 @@ class THTTPReqResp {
   bool UseUTF8InHeader = false;  // Content-Type "text/xml; charset="utf-8""
   TWebServiceOptions InvokeOptions;
   // A call to a silent peer ends with the transport's error "Timeout was
-  // reached" after these limits (the one without data a few seconds later
-  // when a long request went just before: libcurl measures the rate over its
-  // last few seconds).
+  // reached" after these limits (the one without data within about a second
+  // of its time, counted from the last byte that moved either way).
   static constexpr int kDefaultConnectTimeout = 60000;
   static constexpr int kDefaultReceiveTimeout = 30000;
   int ConnectTimeout = kDefaultConnectTimeout;  // milliseconds; 0 keeps libcurl's default
   int SendTimeout = 0;  // milliseconds without progress while sending; 0: none
-  int ReceiveTimeout = kDefaultReceiveTimeout;  // milliseconds without data, whole seconds; 0: none
+  int ReceiveTimeout = kDefaultReceiveTimeout;  // milliseconds without data; 0: none
 
   // Sets the endpoint. An empty value clears it. Raises ESOAPHTTPException
   // "Invalid url '%s' - only supports 'http' and 'https' schemes" when the

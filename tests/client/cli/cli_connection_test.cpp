@@ -233,11 +233,12 @@ TEST(CliHttps, TheCaFileFromTheOptionOrTheSettingsIsTrustedAndWithoutItTheCertif
 TEST(CliTimeouts, ASilentServiceEndsWithTheTransportErrorAndStatusThree) {
   SilentListener silent;
   Home home;
-  // Killed after 20 s (status 137) if the limit of 2 s did not end it.
+  // Killed after 8 s (status 137) if the limit of 2 s did not end it; a
+  // limit measured as an average rate ends it only after 7 s or more.
   CommandOptions options;
   options.setEnv = home.Environment();
   options.unsetEnv = {"GLOSSIX_ENDPOINT", "GLOSSIX_PASSWORD"};
-  options.timeoutSeconds = 20;
+  options.timeoutSeconds = 8;
   const CommandResult run = RunCommand(GLOSSIX_CLI_BIN, {"--timeout", "2", "--endpoint", silent.Url(), "groups"}, options);
   EXPECT_EQ(run.exitStatus, 3);
   EXPECT_EQ(run.err, "glossix: Timeout was reached - URL:" + silent.Url() +
