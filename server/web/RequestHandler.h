@@ -25,7 +25,7 @@ struct RequestLimits {
   // Who may read the WSDL documents and the information pages (DecideAccess;
   // empty: anyone) and the realm of the sign-in challenge for them. The
   // service decides on its operations by itself.
-  std::string pageReaders;
+  std::string pageReaders{};
   std::string realm = "Glossix";
 };
 
