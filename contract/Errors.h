@@ -84,6 +84,22 @@ class ESOAPHTTPException : public Exception {
   int statusCode_;
 };
 
+// A call that the service refuses to run for its caller, before any of its
+// work: `SignInNeeded()` when nobody is signed in (answered 401 with a
+// challenge for `Realm()`), else the signed-in user may not call it (403).
+class ECallRefused : public Exception {
+ public:
+  ECallRefused(const std::string& message, bool signInNeeded, std::string realm)
+      : Exception(message), signInNeeded_(signInNeeded), realm_(std::move(realm)) {}
+  const char* ClassName() const override { return "ECallRefused"; }
+  bool SignInNeeded() const { return signInNeeded_; }
+  const std::string& Realm() const { return realm_; }
+
+ private:
+  bool signInNeeded_;
+  std::string realm_;
+};
+
 // Message text of any caught error: what() for std::exception, empty otherwise.
 std::string ErrorMessage(const std::exception& e);
 // Class name of a caught error, for error pages.

@@ -24,6 +24,10 @@ enum class OperationParamType { Integer, String, WideString };
 // Results; records and arrays are each program's own classes of the name.
 enum class OperationResultType { Group, Expression, ArrayOfGroup, ArrayOfExpression, Boolean };
 
+// Whether an operation changes the dictionary: who may call it follows from
+// this (the service's Editors setting for writes, Readers for reads).
+enum class OperationAccess { Read, Write };
+
 inline constexpr size_t kMaxOperationParams = 4;
 
 struct GlossixOperation {
@@ -35,6 +39,7 @@ struct GlossixOperation {
   // Where the client's declaration puts it: the client declares deleteWord
   // before getWordsByGroupId. No message carries this position.
   int clientPosition = 0;
+  OperationAccess access = OperationAccess::Read;
   // Runs the operation on a service object with the decoded arguments of the
   // context and stores its result there.
   void (*invoke)(server::IGlossixService& service, TInvContext& ctx) = nullptr;
@@ -88,7 +93,7 @@ struct Member<Method> {
     ctx.Result() = ResultValue<R>((service.*Method)(std::get<std::remove_cvref_t<A>>(ctx.Param(I))...));
   }
 
-  static constexpr GlossixOperation Declare(std::string_view name, int clientPosition,
+  static constexpr GlossixOperation Declare(std::string_view name, int clientPosition, OperationAccess access,
                                             std::array<std::string_view, kArity> paramNames) {
     GlossixOperation op{name};
     op.paramCount = kArity;
@@ -99,6 +104,7 @@ struct Member<Method> {
     }
     op.result = ResultTypeOf<R>();
     op.clientPosition = clientPosition;
+    op.access = access;
     op.invoke = &Invoke;
     return op;
   }
@@ -106,9 +112,10 @@ struct Member<Method> {
 
 // One row: `Method` gives the types, the names are the message's part names.
 template <auto Method, class... Names>
-constexpr GlossixOperation Operation(std::string_view name, int clientPosition, Names... paramNames) {
+constexpr GlossixOperation Operation(std::string_view name, int clientPosition, OperationAccess access,
+                                     Names... paramNames) {
   static_assert(sizeof...(Names) == Member<Method>::kArity, "one name for each parameter");
-  return Member<Method>::Declare(name, clientPosition, {std::string_view(paramNames)...});
+  return Member<Method>::Declare(name, clientPosition, access, {std::string_view(paramNames)...});
 }
 
 }  // namespace operation_detail
@@ -116,16 +123,20 @@ constexpr GlossixOperation Operation(std::string_view name, int clientPosition, 
 // In the server's declaration order, which the WSDL document publishes (its
 // message names carry the position: "deleteWord7Request").
 inline constexpr std::array<GlossixOperation, 8> kGlossixOperations = {
-    operation_detail::Operation<&server::IGlossixService::addGroup>("addGroup", 0, "name"),
-    operation_detail::Operation<&server::IGlossixService::modifyGroup>("modifyGroup", 1, "id", "name"),
-    operation_detail::Operation<&server::IGlossixService::addExpression>("addExpression", 2, "id", "lang", "gid",
-                                                                         "expression"),
-    operation_detail::Operation<&server::IGlossixService::modifyExpression>("modifyExpression", 3, "id", "lang",
-                                                                            "gid", "expression"),
-    operation_detail::Operation<&server::IGlossixService::getGroups>("getGroups", 4),
-    operation_detail::Operation<&server::IGlossixService::getWordById>("getWordById", 5, "id", "lang"),
-    operation_detail::Operation<&server::IGlossixService::getWordsByGroupId>("getWordsByGroupId", 7, "gid", "lang"),
-    operation_detail::Operation<&server::IGlossixService::deleteWord>("deleteWord", 6, "id", "lang"),
+    operation_detail::Operation<&server::IGlossixService::addGroup>("addGroup", 0, OperationAccess::Write, "name"),
+    operation_detail::Operation<&server::IGlossixService::modifyGroup>("modifyGroup", 1, OperationAccess::Write, "id",
+                                                                       "name"),
+    operation_detail::Operation<&server::IGlossixService::addExpression>("addExpression", 2, OperationAccess::Write,
+                                                                         "id", "lang", "gid", "expression"),
+    operation_detail::Operation<&server::IGlossixService::modifyExpression>(
+        "modifyExpression", 3, OperationAccess::Write, "id", "lang", "gid", "expression"),
+    operation_detail::Operation<&server::IGlossixService::getGroups>("getGroups", 4, OperationAccess::Read),
+    operation_detail::Operation<&server::IGlossixService::getWordById>("getWordById", 5, OperationAccess::Read, "id",
+                                                                       "lang"),
+    operation_detail::Operation<&server::IGlossixService::getWordsByGroupId>("getWordsByGroupId", 7,
+                                                                             OperationAccess::Read, "gid", "lang"),
+    operation_detail::Operation<&server::IGlossixService::deleteWord>("deleteWord", 6, OperationAccess::Write, "id",
+                                                                      "lang"),
 };
 
 // The client's index of the operation `name`; no such operation does not compile.

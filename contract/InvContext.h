@@ -3,8 +3,10 @@
 // context keeps every record of the call alive until it is destroyed.
 #pragma once
 
+#include <utility>
 #include <vector>
 
+#include "contract/AccessRule.h"
 #include "contract/Rtti.h"
 
 namespace glossix {
@@ -23,11 +25,15 @@ class TInvContext {
   std::vector<Value>& Params() { return params_; }
   Value& Result() { return result_; }
   const Value& Result() const { return result_; }
+  // Who makes the call, as the web server reported it.
+  void SetCaller(CallerIdentity caller) { caller_ = std::move(caller); }
+  const CallerIdentity& Caller() const { return caller_; }
 
  private:
   const MethodInfo* method_ = nullptr;
   std::vector<Value> params_;
   Value result_;
+  CallerIdentity caller_;
 };
 
 // The empty value of a type: 0, empty text, false, no record, no elements.

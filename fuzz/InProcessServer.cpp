@@ -15,6 +15,14 @@
 #include "tests/support/PieceReader.h"
 
 namespace glossix::fuzz {
+namespace {
+
+service::ServiceContext& Context() {
+  static service::ServiceContext context;
+  return context;
+}
+
+}  // namespace
 
 void PrepareInProcessServer(const std::string& name) {
   web::RegisterInquireSoap();
@@ -29,16 +37,22 @@ void PrepareInProcessServer(const std::string& name) {
   setenv("GLOSSIX_DATABASE", "/nonexistent/glossix-fuzz/missing.fdb", 1);
   setenv("GLOSSIX_USER", "SYSDBA", 1);
   setenv("GLOSSIX_LOG", log.c_str(), 1);
-  static service::ServiceContext context;
-  context.settings = service::LoadServiceSettings();
-  service::RegisterGlossixServiceImpl(context);
+  Context().settings = service::LoadServiceSettings();
+  service::RegisterGlossixServiceImpl(Context());
+}
+
+void SetAccess(const std::string& editors, const std::string& readers) {
+  Context().settings.editors = editors;
+  Context().settings.readers = readers;
 }
 
 std::string RunInProcess(const EnvVars& env, std::string_view bodyBytes) {
   test::PieceReader body(bodyBytes);
   std::string output;
   web::ByteWriter writer = [&](const char* data, size_t n) { output.append(data, n); };
-  const web::RequestLimits limits{.maxAttributesPerElement = 8, .maxElementsPerMessage = 200};
+  const web::RequestLimits limits{.maxAttributesPerElement = 8,
+                                  .maxElementsPerMessage = 200,
+                                  .pageReaders = Context().settings.readers};
   web::HandleWebRequest(web::CgiEnvironment(env), body.Reader(), writer, limits);
   return output;
 }

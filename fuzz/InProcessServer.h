@@ -18,6 +18,10 @@ using EnvVars = std::vector<std::pair<std::string, std::string>>;
 // operation log at /tmp/glossix-fuzz-<name>.log (emptied here). Call once.
 void PrepareInProcessServer(const std::string& name);
 
+// Who may call the service's writes and reads, and read its pages, from the
+// next request on (the settings Editors and Readers; empty: anyone).
+void SetAccess(const std::string& editors, const std::string& readers);
+
 // Runs one CGI request with exactly `env` as its environment and `body` as
 // its standard input (handed out in pieces); returns everything written.
 // SOAP requests are parsed under small limits (8 attributes on one element,

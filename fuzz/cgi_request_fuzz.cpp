@@ -6,7 +6,10 @@
 // WSDL publisher. Besides crashes, the target checks the CGI form of the
 // output (no request-derived line break inside a header line, a
 // Content-Length that matches the body) and that every text/xml body is
-// well-formed XML, whatever request text it quotes.
+// well-formed XML, whatever request text it quotes. Each input runs twice:
+// as given with anyone allowed, and with editors and readers named and the
+// signed-in user (REMOTE_USER) added when the input has none, dropped when
+// it has one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -62,10 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string_view body = at < input.size() ? input.substr(at) : std::string_view();
 
-  std::string output = glossix::fuzz::RunInProcess(env, body);
+  EnvVars other;
+  for (const auto& entry : env)
+    if (entry.first != "REMOTE_USER") other.push_back(entry);
+  if (other.size() == env.size()) other.emplace_back("REMOTE_USER", "rita");
+
   glossix::web::TCGIRequest asked(glossix::web::CgiEnvironment(env), nullptr);
   const bool withHead = !asked.GetStringVariable(glossix::web::rvProtocolVersion).empty();
-  glossix::fuzz::CheckCgiOutput(output, withHead);
-  if (withHead) CheckXmlBody(output);
+  for (int run = 0; run < 2; ++run) {
+    glossix::fuzz::SetAccess(run == 0 ? "" : "ann", run == 0 ? "" : "ann, rita");
+    std::string output = glossix::fuzz::RunInProcess(run == 0 ? env : other, body);
+    glossix::fuzz::CheckCgiOutput(output, withHead);
+    if (withHead) CheckXmlBody(output);
+  }
   return 0;
 }

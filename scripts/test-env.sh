@@ -96,6 +96,27 @@ case "$action" in
       echo "GLOSSIX_TEST_HTTPS_EXPIRED_URL=https://127.0.0.1:$((LIGHTTPD_PORT + 3))/cgi-bin/glossixServer.cgi"
     } >> "$env_file"
 
+    # The service with settings that name its editor (ann; rita only reads),
+    # under lighttpd as CGI and FastCGI, each open and behind the sign-in.
+    reader_user=rita
+    reader_password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16)
+    write_settings "$state/glossix-editors.conf" "$fb/glossix.fdb" SYSDBA "" "$state/cgi-editors.log" "$fb"
+    echo "Editors=$auth_user" >> "$state/glossix-editors.conf"
+    mkdir -p "$state/lighttpd-editors"
+    make_password_files "$state/lighttpd-editors" "$auth_user" "$auth_password" "$auth_realm"
+    add_password_user "$state/lighttpd-editors" "$reader_user" "$reader_password"
+    start_lighttpd_editors "$state/lighttpd-editors" "$build/server/glossixServer" \
+      "GLOSSIX_SETTINGS=$state/glossix-editors.conf" "GLOSSIX_CONNECTION_MODE=PersistentConnection"
+    {
+      echo "GLOSSIX_TEST_READER_USER=$reader_user"
+      echo "GLOSSIX_TEST_READER_PASSWORD=$reader_password"
+      echo "GLOSSIX_TEST_EDITORS_LOG=$state/cgi-editors.log"
+      echo "GLOSSIX_TEST_EDITORS_CGI_URL=http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi"
+      echo "GLOSSIX_TEST_EDITORS_CGI_SIGNED_URL=http://127.0.0.1:$LIGHTTPD_PORT/signed/glossixServer.cgi"
+      echo "GLOSSIX_TEST_EDITORS_FASTCGI_URL=http://127.0.0.1:$LIGHTTPD_PORT/fcgi/glossixServer.cgi"
+      echo "GLOSSIX_TEST_EDITORS_FASTCGI_SIGNED_URL=http://127.0.0.1:$LIGHTTPD_PORT/fcgi-signed/glossixServer.cgi"
+    } >> "$env_file"
+
     # A Firebird server of this environment's own, which a test may restart,
     # with its database served through FastCGI with persistent connections.
     instance=$state/firebird-instance
@@ -125,6 +146,16 @@ case "$action" in
     write_settings "$apache/glossix-settings.conf" "$apache/firebird/glossix.fdb" SYSDBA "" \
       "$apache/cgi.log" "$apache/firebird"
     make_password_files "$apache" "$auth_user" "$auth_password" "$auth_realm"
+    # Settings that name the editor, written before the first start hands the
+    # folder to Apache's user.
+    write_settings "$apache/glossix-editors.conf" "$apache/firebird/glossix.fdb" SYSDBA "" \
+      "$apache/cgi-editors.log" "$apache/firebird"
+    echo "Editors=$auth_user" >> "$apache/glossix-editors.conf"
+    for dir in "$apache/editors" "$apache/editors-fcgid"; do
+      mkdir -p "$dir"
+      make_password_files "$dir" "$auth_user" "$auth_password" "$auth_realm"
+      add_password_user "$dir" "$reader_user" "$reader_password"
+    done
     start_apache "$apache" "$build/server/glossixServer" "$apache/glossix-settings.conf"
     echo "GLOSSIX_TEST_APACHE_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
     echo "GLOSSIX_TEST_APACHE_BASIC_URL=http://127.0.0.1:$APACHE_PORT/basic/glossixServer.cgi" >> "$env_file"
@@ -133,6 +164,19 @@ case "$action" in
     # A second Apache on the same database with mod_fcgid (glossix-fcgid.conf).
     start_apache "$apache/fcgid" "$build/server/glossixServer" "$apache/glossix-settings.conf" glossix-fcgid.conf
     echo "GLOSSIX_TEST_APACHE_FCGID_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
+    # Two more on the same database with the editors' settings: /cgi-bin/ open, /basic/ signed in.
+    start_apache "$apache/editors" "$build/server/glossixServer" "$apache/glossix-editors.conf"
+    {
+      echo "GLOSSIX_TEST_EDITORS_APACHE_LOG=$apache/cgi-editors.log"
+      echo "GLOSSIX_TEST_EDITORS_APACHE_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi"
+      echo "GLOSSIX_TEST_EDITORS_APACHE_SIGNED_URL=http://127.0.0.1:$APACHE_PORT/basic/glossixServer.cgi"
+    } >> "$env_file"
+    start_apache "$apache/editors-fcgid" "$build/server/glossixServer" "$apache/glossix-editors.conf" \
+      glossix-fcgid.conf
+    {
+      echo "GLOSSIX_TEST_EDITORS_FCGID_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi"
+      echo "GLOSSIX_TEST_EDITORS_FCGID_SIGNED_URL=http://127.0.0.1:$APACHE_PORT/basic/glossixServer.cgi"
+    } >> "$env_file"
     ;;
   stop)
     stop_watchdog
@@ -140,9 +184,12 @@ case "$action" in
     stop_lighttpd "$state/lighttpd-fastcgi"
     stop_lighttpd "$state/lighttpd-instance"
     stop_lighttpd "$state/lighttpd-auth"
+    stop_lighttpd "$state/lighttpd-editors"
     "$root/scripts/firebird-instance.sh" stop "$state/firebird-instance" || true
     apache=$(env_value GLOSSIX_TEST_APACHE_DIR)
     if [[ -n "$apache" && -d "$apache" ]]; then
+      stop_apache "$apache/editors-fcgid"
+      stop_apache "$apache/editors"
       stop_apache "$apache/fcgid"
       stop_apache "$apache"
       rm -rf "$apache"

@@ -53,8 +53,9 @@ int main() {
   service::RegisterGlossixServiceImpl(context);
 
   const service::ServiceSettings& settings = context.settings;
-  const web::RequestLimits limits{settings.requestTimeout, settings.maxRequestSize,
-                                  settings.maxAttributesPerElement, settings.maxElementsPerMessage};
+  const web::RequestLimits limits{settings.requestTimeout,          settings.maxRequestSize,
+                                  settings.maxAttributesPerElement, settings.maxElementsPerMessage,
+                                  settings.readers,                 settings.realm};
 
   // A reader that went away must not end the process before it has cleaned up.
   signal(SIGPIPE, SIG_IGN);

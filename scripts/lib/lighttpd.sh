@@ -14,6 +14,9 @@
 #     the CGI program behind lighttpd's Basic sign-in, over http on
 #     LIGHTTPD_PORT and over https on the next three ports
 #     (lighttpd-auth.conf.in); STATE_DIR holds users.htpasswd and tls/ already.
+#   start_lighttpd_editors STATE_DIR SERVER_BINARY [NAME=VALUE ...]
+#     the program as CGI and as FastCGI, each open and behind the Basic
+#     sign-in (lighttpd-editors.conf.in); STATE_DIR holds users.htpasswd already.
 #   stop_lighttpd STATE_DIR
 #     stops lighttpd; with it go the FastCGI workers it started.
 lighttpd_script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -35,6 +38,12 @@ start_lighttpd_auth() {
   local state=$1 binary=$2
   shift 2
   launch_lighttpd "$state" "$binary" "$lighttpd_script_dir/lighttpd-auth.conf.in" "" "$@"
+}
+
+start_lighttpd_editors() {
+  local state=$1 binary=$2
+  shift 2
+  launch_lighttpd "$state" "$binary" "$lighttpd_script_dir/lighttpd-editors.conf.in" "" "$@"
 }
 
 # launch_lighttpd STATE_DIR SERVER_BINARY TEMPLATE WORKERS [NAME=VALUE ...]

@@ -7,6 +7,8 @@
 #     127.0.0.2 only, DIR/expired.pem for 127.0.0.1, expired in 2020.
 #   make_password_files DIR USER PASSWORD REALM
 #     DIR/users.htpasswd (apr1) and DIR/users.htdigest with that one user.
+#   add_password_user DIR USER PASSWORD
+#     one more user in DIR/users.htpasswd.
 
 make_test_authority() {
   local dir=$1
@@ -51,4 +53,9 @@ make_password_files() {
   printf '%s:%s\n' "$user" "$(openssl passwd -apr1 "$password")" > "$dir/users.htpasswd"
   printf '%s:%s:%s\n' "$user" "$realm" "$(printf '%s:%s:%s' "$user" "$realm" "$password" | md5sum | cut -d' ' -f1)" \
     > "$dir/users.htdigest"
+}
+
+add_password_user() {
+  local dir=$1 user=$2 password=$3
+  printf '%s:%s\n' "$user" "$(openssl passwd -apr1 "$password")" >> "$dir/users.htpasswd"
 }

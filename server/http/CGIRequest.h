@@ -56,6 +56,11 @@ class TCGIRequest {
   std::string ContentType() const { return GetStringVariable(rvContentType); }
   long long ContentLength() const { return GetIntegerVariable(rvContentLength); }
   std::string Query() const { return GetStringVariable(rvQuery); }
+  // The user the web server signed in ("" when none) and the client's
+  // address: the variables REMOTE_USER and REMOTE_ADDR under exactly these
+  // names, never a request header's HTTP_ variable.
+  std::string RemoteUser() const { return env_.GetExact("REMOTE_USER").value_or(""); }
+  std::string RemoteAddress() const { return env_.GetExact("REMOTE_ADDR").value_or(""); }
 
   // Query fields ("name=value"), built on first use; raises the URL decoding
   // errors (once; the fields decoded before the error stay).

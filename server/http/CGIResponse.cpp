@@ -52,6 +52,15 @@ std::string HeaderLineText(std::string text) {
   return text;
 }
 
+std::string BasicChallenge(const std::string& realm) {
+  std::string quoted;
+  for (char c : realm) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return "Basic realm=\"" + quoted + "\"";
+}
+
 TCGIResponse::TCGIResponse(const TCGIRequest& request, ByteWriter output)
     : TCGIResponse(std::move(output), request.GetStringVariable(rvProtocolVersion).empty() ? HeadForm::kNone
                                                                                          : HeadForm::kContentLine) {}

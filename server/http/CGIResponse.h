@@ -73,5 +73,8 @@ std::string StatusReason(int code);
 std::string HttpDate(int64_t seconds);
 // `text` made safe for one CGI header line: every CR and LF becomes a blank.
 std::string HeaderLineText(std::string text);
+// The WWW-Authenticate value that asks a client to sign in with Basic
+// credentials for `realm` (quotes and backslashes in it escaped).
+std::string BasicChallenge(const std::string& realm);
 
 }  // namespace glossix::web

@@ -31,4 +31,10 @@ std::optional<std::string> CgiEnvironment::Get(const std::string& name) const {
   return std::nullopt;
 }
 
+std::optional<std::string> CgiEnvironment::GetExact(const std::string& name) const {
+  for (const auto& [k, v] : vars_)
+    if (k == name) return v;
+  return std::nullopt;
+}
+
 }  // namespace glossix::web

@@ -19,6 +19,9 @@ class CgiEnvironment {
   explicit CgiEnvironment(std::vector<std::pair<std::string, std::string>> vars = {});
   // The value of the variable, or nullopt when there is none.
   std::optional<std::string> Get(const std::string& name) const;
+  // The variable of exactly this name, or nullopt: for what only the web
+  // server may set.
+  std::optional<std::string> GetExact(const std::string& name) const;
 
  private:
   std::vector<std::pair<std::string, std::string>> vars_;

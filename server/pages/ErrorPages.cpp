@@ -1,6 +1,7 @@
 #include "server/pages/ErrorPages.h"
 
 #include "contract/Errors.h"
+#include "server/http/CGIResponse.h"
 #include "server/pages/HtmlEscape.h"
 #include "server/pages/PageHeads.h"
 
@@ -19,6 +20,17 @@ WebPage RequestTooLargePage(long long limit) {
                      "<h1>Request Entity Too Large 413</h1><hr>\r\n"
                      "The request body is longer than " + std::to_string(limit) + " bytes.<br></html>\r\n";
   return {413, "Request Entity Too Large", "text/html", std::move(page), {}};
+}
+
+WebPage ReaderRefusedPage(const std::string& user, const std::string& realm) {
+  if (user.empty()) {
+    std::string page = "<html><title>Unauthorized 401</title>\r\n<h1>Unauthorized 401</h1><hr>\r\n"
+                       "Sign in to read this service's pages.<br></html>\r\n";
+    return {401, "Unauthorized", "text/html", std::move(page), {{"WWW-Authenticate", BasicChallenge(realm)}}};
+  }
+  std::string page = "<html><title>Forbidden 403</title>\r\n<h1>Forbidden 403</h1><hr>\r\n"
+                     "User \"" + HtmlEscape(user) + "\" may not read this service's pages.<br></html>\r\n";
+  return {403, "Forbidden", "text/html", std::move(page), {}};
 }
 
 std::string ApplicationErrorPage(const std::string& message, const std::string& path) {

@@ -6,6 +6,7 @@
 //   PublisherErrorPage    an error while the WSDL publisher built an answer
 //   ForbiddenPage         the publisher's administration paths
 //   InterfaceNotFoundPage a WSDL document asked for an unknown port type
+//   ReaderRefusedPage     a page or document asked for by someone not among the readers
 #pragma once
 
 #include <exception>
@@ -35,5 +36,10 @@ std::string ForbiddenPage();
 
 // The page of "Interface <portType> not found".
 std::string InterfaceNotFoundPage(const std::string& portType);
+
+// The refusal of a page to a caller who is not among the readers: status 401
+// with a Basic challenge for `realm` when nobody is signed in (`user` empty),
+// else 403 naming the user (whole answer).
+WebPage ReaderRefusedPage(const std::string& user, const std::string& realm);
 
 }  // namespace glossix::web

@@ -2,6 +2,10 @@
 
 #include "contract/CodePage.h"
 #include "contract/Errors.h"
+#include "contract/GlossixOperations.h"
+#include "server/service/CallerEntry.h"
+#include "server/service/OperationLog.h"
+#include "server/service/ServerErrorLog.h"
 #include "server/service/FbQuery.h"
 #include "server/service/PersistentConnection.h"
 
@@ -50,7 +54,28 @@ TGlossixService::~TGlossixService() = default;
 
 void TGlossixService::Invoke(const InterfaceInfo& intf, int methodIndex, TInvContext& ctx) {
   if (methodIndex < 0 || static_cast<size_t>(methodIndex) >= intf.methods.size()) return;
-  server::InvokeGlossixService(*this, intf.methods[methodIndex].name, ctx);
+  const std::string& name = intf.methods[methodIndex].name;
+  Admit(name, ctx.Caller());
+  FCall.SetCaller(ctx.Caller());
+  server::InvokeGlossixService(*this, name, ctx);
+}
+
+void TGlossixService::Admit(const std::string& operation, const CallerIdentity& caller) {
+  const GlossixOperation* op = FindGlossixOperation(operation);
+  if (!op) return;
+  const std::string& allowed = op->access == OperationAccess::Write ? FSettings.editors : FSettings.readers;
+  const AccessVerdict verdict = DecideAccess(allowed, caller.user);
+  if (verdict == AccessVerdict::kAllowed) return;
+  const std::string entry = RefusalLine(operation, caller, std::chrono::system_clock::now());
+  try {
+    AppendLogEntry(FSettings.logFile, entry, std::chrono::seconds(FSettings.logLockTimeout));
+  } catch (const std::exception& error) {
+    // The refusal stands; the web server's error log keeps the record.
+    ReportToErrorLog(std::string(error.what()) + " (log entry \"" + entry + "\" not written)");
+  }
+  if (verdict == AccessVerdict::kSignInNeeded)
+    throw ECallRefused("Sign in to call " + operation, true, FSettings.realm);
+  throw ECallRefused("User \"" + caller.user + "\" may not call " + operation, false, FSettings.realm);
 }
 
 void TGlossixService::LogQuery() { FCall.WriteLog("new query: " + FConnection.Query().Text()); }

@@ -53,6 +53,10 @@ class TGlossixService : public TInvokableClass, public server::IGlossixService {
 
  private:
   using Changes = TServiceCall::Changes;
+  // Refuses the call, before any database work, when the settings' Editors
+  // (for an operation that writes) or Readers do not admit the caller: logs
+  // the refusal and raises ECallRefused.
+  void Admit(const std::string& operation, const CallerIdentity& caller);
   // Logs "new query: " and the statement text.
   void LogQuery();
   // Opens a generator statement and answers its first column.

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "contract/Errors.h"
+#include "server/service/CallerEntry.h"
 #include "server/service/OperationLog.h"
 #include "server/service/ServerErrorLog.h"
 
@@ -13,6 +14,16 @@ TServiceCall::TServiceCall(const ServiceSettings& settings, IDictionaryConnectio
 
 void TServiceCall::WriteLog(const std::string& message) {
   AppendLogEntry(settings_.logFile, message, std::chrono::seconds(settings_.logLockTimeout));
+}
+
+void TServiceCall::LogCaller() {
+  if (caller_.user.empty()) return;
+  try {
+    WriteLog(CallerLine(caller_, std::chrono::system_clock::now()));
+  } catch (const std::exception&) {
+    // Settings that could not be used fail the call in Open, with their own reason.
+    if (settings_.problem.empty()) throw;
+  }
 }
 
 void TServiceCall::Open() {

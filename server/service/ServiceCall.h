@@ -7,7 +7,9 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
+#include "contract/AccessRule.h"
 #include "server/service/DictionaryConnection.h"
 #include "server/service/FbError.h"
 #include "server/service/ServiceSettings.h"
@@ -35,6 +37,10 @@ class TServiceCall {
   // Appends one entry to the operation log of the settings.
   void WriteLog(const std::string& message);
 
+  // The caller of the calls that follow; with a user, each call's entries
+  // start with a line naming the time, the user and the client's address.
+  void SetCaller(CallerIdentity caller) { caller_ = std::move(caller); }
+
  private:
   void Open();
   // Open over the persistent connection: takes its attachment and starts the
@@ -53,17 +59,21 @@ class TServiceCall {
   std::exception_ptr EndTransaction(bool& committed);
   void WriteLogAfterCommit(const std::string& message) noexcept;
   void LogException(const std::exception& error) { WriteLog(error.what()); }
+  // The caller line, when a user is known.
+  void LogCaller();
 
   const ServiceSettings& settings_;
   IDictionaryConnection& connection_;
   bool attachedAnew_ = false;  // the persistent connection was attached anew in this call
   bool changesRows_ = false;   // this call changes rows
+  CallerIdentity caller_;
 };
 
 template <class Result, class Body>
 Result TServiceCall::Run(Changes changes, Body body) {
   changesRows_ = changes == Changes::kRows;
   attachedAnew_ = false;
+  LogCaller();
   for (;;) {
     Result result{};
     bool runAgain = false;

@@ -21,6 +21,9 @@ std::string* Slot(ServiceSettings& settings, std::string_view key) {
   if (key == "ClientLibrary") return &settings.clientLibrary;
   if (key == "FirebirdRoot") return &settings.firebirdRoot;
   if (key == "FirebirdLock") return &settings.firebirdLock;
+  if (key == "Editors") return &settings.editors;
+  if (key == "Readers") return &settings.readers;
+  if (key == "Realm") return &settings.realm;
   return nullptr;
 }
 
@@ -143,6 +146,9 @@ ServiceSettings LoadServiceSettings() {
   Override(settings.password, "GLOSSIX_PASSWORD");
   settings.logFileFromEnvironment = Override(settings.logFile, "GLOSSIX_LOG");
   Override(settings.clientLibrary, "GLOSSIX_CLIENT_LIBRARY");
+  Override(settings.editors, "GLOSSIX_EDITORS");
+  Override(settings.readers, "GLOSSIX_READERS");
+  Override(settings.realm, "GLOSSIX_REALM");
   OverrideLimit(settings, "LogLockTimeout", "GLOSSIX_LOG_LOCK_TIMEOUT");
   OverrideLimit(settings, "RequestTimeout", "GLOSSIX_REQUEST_TIMEOUT");
   OverrideLimit(settings, "MaxRequestSize", "GLOSSIX_MAX_REQUEST_SIZE");

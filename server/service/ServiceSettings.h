@@ -1,8 +1,8 @@
 // The dictionary service's settings: where the database is, who connects,
-// where the operation log goes and which client library to load. Read from
-// the file named by GLOSSIX_SETTINGS, with environment variables overriding
-// the file. There are no built-in credentials. Besides the service's own
-// settings it carries the limits of the request path.
+// where the operation log goes, which client library to load and who may
+// call what. Read from the file named by GLOSSIX_SETTINGS, with environment
+// variables overriding the file. There are no built-in credentials. Besides
+// the service's own settings it carries the limits of the request path.
 #pragma once
 
 #include <string>
@@ -23,6 +23,15 @@ struct ServiceSettings {
   std::string clientLibrary = "libfbclient.so.2";  // ClientLibrary / GLOSSIX_CLIENT_LIBRARY
   std::string firebirdRoot;                      // FirebirdRoot, exported as FIREBIRD
   std::string firebirdLock;                      // FirebirdLock, exported as FIREBIRD_LOCK
+  // Who may call the operations that change the dictionary (Editors /
+  // GLOSSIX_EDITORS) and those that read it (Readers / GLOSSIX_READERS):
+  // empty for anyone, "*" for any user the web server signed in, or user
+  // names separated by commas (DecideAccess). With Readers set, the WSDL and
+  // information pages need a reader too. Realm / GLOSSIX_REALM names the
+  // realm of the sign-in challenge.
+  std::string editors;
+  std::string readers;
+  std::string realm = "Glossix";
   // Set when GLOSSIX_SETTINGS names a file that cannot be read ("Cannot read
   // settings file "<path>". <reason>"), a limit that is no number or a
   // ConnectionMode that is neither of the two. Every call fails with it

@@ -70,7 +70,12 @@ bool THTTPSoapDispatcher::DispatchRequest(TCGIRequest& request, TCGIResponse& re
     }
 
     std::string answer;
+    dispatcher_->SetCaller({request.RemoteUser(), request.RemoteAddress()});
     dispatcher_->DispatchSoap(path, soapAction, envelope, answer, bindingType);
+    if (std::optional<CallRefusal> refusal = dispatcher_->Refusal()) {
+      response.SetStatusCode(refusal->signInNeeded ? 401 : 403);
+      if (refusal->signInNeeded) response.WWWAuthenticate = BasicChallenge(refusal->realm);
+    }
 
     if (bindingType == btSoap) {
       response.ContentType = XmlContentType(options);

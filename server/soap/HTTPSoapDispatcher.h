@@ -20,8 +20,9 @@ class THTTPSoapDispatcher {
   void SetDispatcher(IHTTPSoapDispatch* dispatcher) { dispatcher_ = dispatcher; }
 
   // Always handles the request (status 200 with the invoker's envelope, or
-  // 500 with the dispatcher fault); answers false only when even the fault
-  // cannot be written.
+  // 500 with the dispatcher fault; a call refused for its caller is answered
+  // with its fault under 401 and a Basic challenge when nobody is signed
+  // in, else 403); answers false only when even the fault cannot be written.
   bool DispatchRequest(TCGIRequest& request, TCGIResponse& response);
 
  private:

@@ -62,6 +62,7 @@ void THTTPSoapInvoker::Invoke(const InterfaceEntry& entry, std::string_view requ
                               std::string& response, TWebServiceBindingType& bindingType) {
   const InterfaceInfo& intf = *entry.info;
   response.clear();
+  refusal_.reset();
   // Declared first so that it outlives the context, also when a fault cannot be written.
   std::shared_ptr<TInvokableClass> service;
 
@@ -74,6 +75,7 @@ void THTTPSoapInvoker::Invoke(const InterfaceEntry& entry, std::string_view requ
       [&] {
         converter_->Options.Set(soDocument, entry.documentStyle);
         methodIndex = converter_->ReadRequest(request, intf, *context, parseLimits_);
+        context->SetCaller(caller_);
         decoded = true;
       },
       [&](const std::exception& error) {
@@ -96,7 +98,11 @@ void THTTPSoapInvoker::Invoke(const InterfaceEntry& entry, std::string_view requ
         attachments_.clear();
         response = converter_->WriteResponse(intf, methodIndex, *context);
       },
-      [&](const std::exception& error) { response = converter_->WriteFault(error); });
+      [&](const std::exception& error) {
+        if (auto* refused = dynamic_cast<const ECallRefused*>(&error))
+          refusal_ = CallRefusal{refused->SignInNeeded(), refused->Realm()};
+        response = converter_->WriteFault(error);
+      });
 
   // The context, with every record of the call, goes before the service object.
   context.reset();

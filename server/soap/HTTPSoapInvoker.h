@@ -5,10 +5,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "contract/AccessRule.h"
 #include "contract/InvokableClassRegistry.h"
 #include "contract/soap/OPToSoapDomConvert.h"
 #include "contract/xml/XmlDocument.h"
@@ -19,6 +21,13 @@ namespace glossix::web {
 // Form of a message: plain SOAP or MIME multipart/related.
 enum TWebServiceBindingType { btSoap, btMime };
 
+// A call the service refused for its caller: answered 401 with a challenge
+// for `realm` when nobody is signed in, else 403.
+struct CallRefusal {
+  bool signInNeeded = false;
+  std::string realm;
+};
+
 class IHTTPSoapDispatch {
  public:
   virtual ~IHTTPSoapDispatch() = default;
@@ -26,6 +35,10 @@ class IHTTPSoapDispatch {
   virtual TSOAPConvertOptions ConverterOptions() const = 0;
   // The parts of a MIME request after the envelope, kept for the next call.
   virtual void SetAttachments(std::vector<MimePart> attachments) = 0;
+  // Who makes the next call, as the web server reported it.
+  virtual void SetCaller(CallerIdentity caller) = 0;
+  // Set when the last call was refused for its caller (its fault is the response).
+  virtual std::optional<CallRefusal> Refusal() const = 0;
   // Handles one call: writes the response or fault envelope into `response`.
   // `bindingType` comes in as the request's form and goes out as the form the
   // response is to take. Binding failures are raised; every error of the call
@@ -47,6 +60,8 @@ class THTTPSoapInvoker : public IHTTPSoapDispatch {
   TSOAPConvertOptions ConverterOptions() const override { return converter_->Options; }
   void SetAttachments(std::vector<MimePart> attachments) override { attachments_ = std::move(attachments); }
   const std::vector<MimePart>& Attachments() const { return attachments_; }
+  void SetCaller(CallerIdentity caller) override { caller_ = std::move(caller); }
+  std::optional<CallRefusal> Refusal() const override { return refusal_; }
 
   void DispatchSoap(const std::string& path, const std::string& soapAction, std::string_view request,
                     std::string& response, TWebServiceBindingType& bindingType) override;
@@ -59,6 +74,8 @@ class THTTPSoapInvoker : public IHTTPSoapDispatch {
   std::unique_ptr<TOPToSoapDomConvert> converter_;
   xml::XmlParseLimits parseLimits_;
   std::vector<MimePart> attachments_;
+  CallerIdentity caller_;
+  std::optional<CallRefusal> refusal_;
 };
 
 // The converter options of the server's endpoint.

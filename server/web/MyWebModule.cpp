@@ -1,5 +1,6 @@
 #include "server/web/MyWebModule.h"
 
+#include "contract/AccessRule.h"
 #include "contract/Errors.h"
 #include "server/http/PathMask.h"
 #include "server/pages/ErrorPages.h"
@@ -12,16 +13,17 @@ struct WebRoute {
   const char* name;
   TMethodType method;  // mtAny takes every method
   const char* mask;    // matched against the whole path (MatchesMask)
+  bool page;           // answers only to the page readers; the service admits its own callers
   // Fills the response; false when it could not, and the next route that fits is tried.
   bool (*handle)(TwmDict& module, TCGIRequest& request, TCGIResponse& response);
 };
 
 const WebRoute kRoutes[] = {
-    {"SOAP endpoint", mtPost, "/soap*",
+    {"SOAP endpoint", mtPost, "/soap*", false,
      [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) { return m.HTTPSoapDispatcher1.DispatchRequest(rq, rs); }},
-    {"WSDL publisher", mtAny, "/wsdl*",
+    {"WSDL publisher", mtAny, "/wsdl*", true,
      [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) { return m.WSDLHTMLPublish1.DispatchRequest(rq, rs); }},
-    {"pages", mtAny, "*",
+    {"pages", mtAny, "*", true,
      [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) {
        m.WSDLHTMLPublish1.ServiceInfo(rq, rs);
        return true;
@@ -36,10 +38,14 @@ bool TwmDict::Route(TCGIRequest& request, TCGIResponse& response) {
   if (response.Sent()) return true;
   const std::string path = request.PathInfo();
   const TMethodType method = request.MethodType();
-  for (const WebRoute& route : kRoutes)
-    if ((route.method == mtAny || route.method == method) && MatchesMask(path, route.mask) &&
-        route.handle(*this, request, response))
+  for (const WebRoute& route : kRoutes) {
+    if ((route.method != mtAny && route.method != method) || !MatchesMask(path, route.mask)) continue;
+    if (route.page && DecideAccess(pageReaders_, request.RemoteUser()) != AccessVerdict::kAllowed) {
+      response.SetPage(ReaderRefusedPage(request.RemoteUser(), realm_));
       return true;
+    }
+    if (route.handle(*this, request, response)) return true;
+  }
   return false;
 }
 

@@ -5,8 +5,12 @@
 //   WSDL publisher  any   /wsdl*      the publisher's documents and listing
 //   pages           any   every path  the information page (or WS-Inspection)
 // An error raised while routing is answered with the application error page.
+// With page readers set, the WSDL and pages routes answer only to them.
 // One per request.
 #pragma once
+
+#include <string>
+#include <utility>
 
 #include "server/http/CGIRequest.h"
 #include "server/http/CGIResponse.h"
@@ -28,6 +32,13 @@ class TwmDict {
   // error page leave this function.
   bool HandleRequest(TCGIRequest& request, TCGIResponse& response);
 
+  // Who may read the WSDL documents and pages (DecideAccess; empty: anyone),
+  // and the realm of the challenge sent to a caller not signed in.
+  void SetPageReaders(std::string readers, std::string realm) {
+    pageReaders_ = std::move(readers);
+    realm_ = std::move(realm);
+  }
+
   THTTPSoapDispatcher HTTPSoapDispatcher1;
   THTTPSoapInvoker HTTPSoapInvoker1;
   TWSDLHTMLPublish WSDLHTMLPublish1;
@@ -37,6 +48,9 @@ class TwmDict {
   // the response answers; raises what a handler raises.
   bool Route(TCGIRequest& request, TCGIResponse& response);
   void ShowApplicationError(TCGIRequest& request, TCGIResponse& response, const std::string& message);
+
+  std::string pageReaders_;
+  std::string realm_ = "Glossix";
 };
 
 }  // namespace glossix::web

@@ -17,6 +17,7 @@ void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, R
     TwmDict module;
     module.HTTPSoapInvoker1.SetParseLimits({static_cast<size_t>(limits.maxAttributesPerElement),
                                             static_cast<size_t>(limits.maxElementsPerMessage)});
+    module.SetPageReaders(limits.pageReaders, limits.realm);
     if (module.HandleRequest(request, response) && !response.Sent()) response.SendResponse();
     return;
   } catch (const ERequestTooLarge& e) {

@@ -5,13 +5,16 @@
 // any other transport call this one function; the contract is registered first.
 #pragma once
 
+#include <string>
+
 #include "server/http/CGIRequest.h"
 #include "server/http/CGIResponse.h"
 
 namespace glossix::web {
 
 // Limits of one request (the settings RequestTimeout, MaxRequestSize,
-// MaxAttributesPerElement and MaxElementsPerMessage).
+// MaxAttributesPerElement, MaxElementsPerMessage, and Readers and Realm for
+// the pages).
 struct RequestLimits {
   long long timeoutSeconds = 0;   // the request's deadline (RequestDeadline); 0: none
   long long maxRequestSize = 0;   // the longest body in bytes; 0: no limit
@@ -19,6 +22,11 @@ struct RequestLimits {
   // malformed envelope is. 0: no limit.
   long long maxAttributesPerElement = 0;
   long long maxElementsPerMessage = 0;
+  // Who may read the WSDL documents and the information pages (DecideAccess;
+  // empty: anyone) and the realm of the sign-in challenge for them. The
+  // service decides on its operations by itself.
+  std::string pageReaders{};
+  std::string realm = "Glossix";
 };
 
 // Handles one request. Never raises; write failures of `output` are not

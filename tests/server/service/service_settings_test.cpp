@@ -64,5 +64,29 @@ TEST(SettingsLimits, DefaultsFileValuesAndOverrides) {
   for (const char* v : variables) unsetenv(v);
 }
 
+TEST(SettingsAccess, DefaultsFileValuesAndOverrides) {
+  const char* variables[] = {"GLOSSIX_SETTINGS", "GLOSSIX_EDITORS", "GLOSSIX_READERS", "GLOSSIX_REALM"};
+  for (const char* v : variables) unsetenv(v);
+  ServiceSettings defaults = service::LoadServiceSettings();
+  EXPECT_EQ(defaults.editors, "");
+  EXPECT_EQ(defaults.readers, "");
+  EXPECT_EQ(defaults.realm, "Glossix");
+
+  ServiceSettings s;
+  service::ApplySettingsText("Editors=alice, bob\nReaders=*\r\nRealm=Team dictionary\n", s);
+  EXPECT_EQ(s.editors, "alice, bob");
+  EXPECT_EQ(s.readers, "*");
+  EXPECT_EQ(s.realm, "Team dictionary");
+
+  setenv("GLOSSIX_EDITORS", "carol", 1);
+  setenv("GLOSSIX_READERS", "*", 1);
+  setenv("GLOSSIX_REALM", "Other", 1);
+  ServiceSettings overridden = service::LoadServiceSettings();
+  EXPECT_EQ(overridden.editors, "carol");
+  EXPECT_EQ(overridden.readers, "*");
+  EXPECT_EQ(overridden.realm, "Other");
+  for (const char* v : variables) unsetenv(v);
+}
+
 }  // namespace
 }  // namespace glossix::test
