@@ -280,7 +280,7 @@ call() {
     "$1/soap/IGlossixService" 2>&1
   cat "$work/body" 2>/dev/null
 }
-# Answers getGroups anonymously and addExpression to the editor bob, and
+# Answers getGroups anonymously and addExpression to the editor bob only, and
 # turns a wrong password away, at URL, as server NAME.
 check_service() {
   local name=$1 url=$2 out
@@ -291,6 +291,9 @@ check_service() {
   # Text travels one byte per character: the UTF-8 bytes of "Állatok" as ISO 8859-1.
   expect_in "$name: getGroups lists the sample groups" "$out" \
     "<group xsi:type=\"xsd:string\">$(printf 'Állatok' | iconv -f ISO-8859-1 -t UTF-8)</group>"
+  out=$(call "$url" addExpression '<id xsi:type="xsd:int">-1</id><lang xsi:type="xsd:string">EN</lang><gid xsi:type="xsd:int">1</gid><expression xsi:type="xsd:string">'"$name"' anonymous</expression>')
+  expect_in "$name: an anonymous addExpression is asked to sign in" "$out" "401"$'\n'
+  expect_in "$name: the refusal names the operation" "$out" "Sign in to call addExpression"
   out=$(sign_in='bob:bob secret' call "$url" addExpression '<id xsi:type="xsd:int">-1</id><lang xsi:type="xsd:string">EN</lang><gid xsi:type="xsd:int">1</gid><expression xsi:type="xsd:string">'"$name"' package</expression>')
   expect_in "$name: addExpression answers" "$out" "200"$'\n'
   expect_in "$name: addExpression returns the expression" "$out" ">$name package</value>"
