@@ -27,16 +27,21 @@ std::string Envelope(const std::string& operation, const std::string& arguments)
          "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
-// An expression of its own number in the language "au", in group 1.
+// An English expression of its own number, in group 1; a stored one is
+// deleted again, since other tests read the same database.
 std::string AddExpression(int id) {
   return Envelope("addExpression", "<id xsi:type=\"xsd:int\">" + std::to_string(id) +
-                                       "</id><lang xsi:type=\"xsd:string\">au</lang><gid xsi:type=\"xsd:int\">1</gid>"
+                                       "</id><lang xsi:type=\"xsd:string\">EN</lang><gid xsi:type=\"xsd:int\">1</gid>"
                                        "<expression xsi:type=\"xsd:string\">signed " + std::to_string(id) +
                                        "</expression>");
 }
 std::string GetWord(int id) {
   return Envelope("getWordById",
-                  "<id xsi:type=\"xsd:int\">" + std::to_string(id) + "</id><lang xsi:type=\"xsd:string\">au</lang>");
+                  "<id xsi:type=\"xsd:int\">" + std::to_string(id) + "</id><lang xsi:type=\"xsd:string\">EN</lang>");
+}
+std::string DeleteWord(int id) {
+  return Envelope("deleteWord",
+                  "<id xsi:type=\"xsd:int\">" + std::to_string(id) + "</id><lang xsi:type=\"xsd:string\">EN</lang>");
 }
 
 std::string Base64(const std::string& text) {
@@ -138,6 +143,10 @@ TEST_P(SignInHttp, OnlyTheEditorWrites) {
     HttpResult read = Call(open, "getWordById", GetWord(id));
     EXPECT_EQ(read.status, 200) << read.error << read.body;
     EXPECT_EQ(read.body.find("signed " + std::to_string(id)) != std::string::npos, c.status == 200) << read.body;
+    if (c.status == 200) {
+      HttpResult removed = Call(signedIn, "deleteWord", DeleteWord(id), {asEditor});
+      EXPECT_EQ(removed.status, 200) << removed.error << removed.body;
+    }
   }
 }
 
@@ -172,26 +181,35 @@ TEST(SignInWorker, SignedInThenAnonymousKeepApart) {
       {"Remote-User header after the editor", {{"HTTP_REMOTE_USER", "ann"}}, "401",
        " refused addExpression to anonymous from 127.0.0.5\r\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string body = AddExpression(next++);
+  auto request = [](const std::string& action, const std::string& body, const CgiEnv& caller) {
     CgiEnv params = {{"REQUEST_METHOD", "POST"},
                      {"SERVER_PROTOCOL", "HTTP/1.1"},
                      {"PATH_INFO", "/soap/IGlossixService"},
                      {"SCRIPT_NAME", "/cgi-bin/glossixServer.cgi"},
                      {"CONTENT_TYPE", "text/xml"},
                      {"CONTENT_LENGTH", std::to_string(body.size())},
-                     {"HTTP_SOAPACTION", "\"" + kNamespace + "#addExpression\""},
+                     {"HTTP_SOAPACTION", "\"" + kNamespace + "#" + action + "\""},
                      {"REMOTE_ADDR", "127.0.0.5"}};
-    for (const auto& [k, v] : c.caller) params[k] = v;
+    for (const auto& [k, v] : caller) params[k] = v;
+    return params;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int id = next++;
+    const std::string body = AddExpression(id);
     const size_t logStart = ReadWholeFile(log).size();
-    FastCgiAnswer answer = worker.Request(params, body);
+    FastCgiAnswer answer = worker.Request(request("addExpression", body, c.caller), body);
     ASSERT_TRUE(answer.complete);
     EXPECT_EQ(answer.result.Status().substr(0, 3), c.status) << answer.result.output;
     const std::string entries = ReadWholeFile(log).substr(logStart);
     EXPECT_NE(entries.find(c.logged), std::string::npos) << entries;
     // A user's line opens that call's entries; an anonymous refusal is one entry alone.
     EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n') == 1, std::string(c.status) == "401") << entries;
+    if (std::string(c.status) == "200") {
+      const std::string removal = DeleteWord(id);
+      FastCgiAnswer removed = worker.Request(request("deleteWord", removal, {{"REMOTE_USER", "ann"}}), removal);
+      EXPECT_EQ(removed.result.Status().substr(0, 3), "200") << removed.result.output;
+    }
   }
 }
 
