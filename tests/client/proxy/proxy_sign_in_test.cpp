@@ -15,10 +15,13 @@
 
 #include "client/settings/ServiceConnection.h"
 #include "contract/Errors.h"
+#include "tests/support/SilentListener.h"
 #include "tests/support/TestEnv.h"
 
 namespace glossix::client {
 namespace {
+
+using test::SilentListener;
 
 using test::EnvDir;
 using test::EnvValue;
@@ -153,29 +156,6 @@ TEST(Https, TheCaFileIsTrustedBesideTheSystemStoreAndEveryRefusalSaysWhy) {
     }
   }
 }
-
-// Bound and listening, so connections are accepted (by the kernel), but
-// nothing is ever read or answered.
-class SilentListener {
- public:
-  SilentListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 4) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      ADD_FAILURE() << "cannot listen on 127.0.0.1";
-    port_ = ntohs(addr.sin_port);
-  }
-  ~SilentListener() { ::close(fd_); }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/soap/IGlossixService"; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 TEST(Timeouts, ASilentServiceEndsTheCallWithTheTransportError) {
   SilentListener silent;

@@ -29,11 +29,14 @@
 #include "client/qt/SignInDialog.h"
 #include "client/settings/ServiceConnection.h"
 #include "tests/client/qt/qt_test_support.h"
+#include "tests/support/SilentListener.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestEnv.h"
 
 namespace glossix::client::qt {
 namespace {
+
+using glossix::test::SilentListener;
 
 using glossix::test::EnvDir;
 using glossix::test::EnvValue;
@@ -233,28 +236,6 @@ TEST(QtSignIn, CancelEndsTheCallWithNoMessageAndNoChange) {
   EXPECT_EQ(client.Child<QLineEdit>("edtExpression")->text(), "cancelled");
   EXPECT_EQ(client.window.Form().Expressions().size(), rows);
 }
-
-// Bound and listening: connections are accepted, nothing is answered.
-class SilentListener {
- public:
-  SilentListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 4) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      ADD_FAILURE() << "cannot listen on 127.0.0.1";
-    port_ = ntohs(addr.sin_port);
-  }
-  ~SilentListener() { ::close(fd_); }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/soap/IGlossixService"; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 std::string FileText(const std::string& path) {
   std::ifstream file(path);
