@@ -14,6 +14,10 @@ class IDictionaryConnection {
   // connection); false when each call attaches and detaches.
   virtual bool Persistent() const = 0;
   virtual bool Attached() const = 0;
+  // Whether the calls from the next Attach on change rows. One that does not
+  // runs in a read-only transaction; over a persistent connection, the one
+  // the attachment keeps for reads, which Commit leaves open.
+  virtual void SetChangesRows(bool changesRows) = 0;
   // Attaches when not attached and makes the call's statement and
   // transaction over the attachment. A persistent connection writes its own
   // log entries (see TPersistentConnection::Attach).
@@ -22,8 +26,9 @@ class IDictionaryConnection {
   // not report a detach that fails (see TPersistentConnection::Detach).
   virtual void Detach() = 0;
 
-  // Starts the call's transaction unless it is active; the first word with
-  // the database in a call over a persistent connection.
+  // Starts the call's transaction unless it is active (an active kept one is
+  // asked whether its attachment is still there); the first word with the
+  // database in a call over a persistent connection.
   virtual void StartTransaction() = 0;
   virtual bool InTransaction() const = 0;
   virtual void Commit() = 0;

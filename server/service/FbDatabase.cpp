@@ -106,6 +106,14 @@ void TFbDatabase::Connect() {
   sqlDialect_ = dialect < 3 ? dialect : 3;
 }
 
+void TFbDatabase::CheckAttachment() {
+  const char items[] = {isc_info_attachment_id, isc_info_end};
+  char info[32];
+  ISC_STATUS_ARRAY status;
+  api_->database_info(status, attachment_.Address(), sizeof items, items, sizeof info, info);
+  CheckStatus(*api_, status);
+}
+
 void TFbDatabase::Disconnect() {
   if (!attachment_) return;
   DropKeptStatements();

@@ -37,6 +37,9 @@ class TFbDatabase {
   bool Connected() const { return static_cast<bool>(attachment_); }
   // Detaches, dropping the kept statements first; a failure raises the database's message.
   void Disconnect();
+  // One question to the server about the attachment: raises the database's
+  // message when the attachment is gone. Changes nothing.
+  void CheckAttachment();
 
   // Keeps prepared statements for later statements of the same text (up to
   // `limit`), for a connection that serves many calls; off by default.

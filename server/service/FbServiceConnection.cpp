@@ -20,9 +20,15 @@ bool TFbServiceConnection::Attached() const {
 void TFbServiceConnection::CreateCallObjects(TFbDatabase& database) {
   FDatabase = &database;
   FQuery = std::make_unique<TFbQuery>(database);
-  FTransaction = std::make_unique<TFbTransaction>(database);
-  FDatabase->SetDefaultTransaction(FTransaction.get());
-  FQuery->SetTransaction(FTransaction.get());
+  if (KeptTransaction()) {
+    FTransaction = &FPersistent->ReadTransaction();
+  } else {
+    FOwnTransaction = std::make_unique<TFbTransaction>(
+        database, FChangesRows ? TFbTransaction::Access::kReadWrite : TFbTransaction::Access::kReadOnly);
+    FTransaction = FOwnTransaction.get();
+  }
+  FDatabase->SetDefaultTransaction(FTransaction);
+  FQuery->SetTransaction(FTransaction);
 }
 
 void TFbServiceConnection::Attach() {
@@ -46,11 +52,22 @@ void TFbServiceConnection::Detach() {
   }
 }
 
-void TFbServiceConnection::StartTransaction() { FTransaction->StartIfNeeded(); }
+void TFbServiceConnection::StartTransaction() {
+  // The kept transaction went with its attachment if that is gone: asking
+  // now finds it, as starting one would, before the call's first statement.
+  if (KeptTransaction() && FTransaction->Active()) {
+    FDatabase->CheckAttachment();
+    return;
+  }
+  FTransaction->StartIfNeeded();
+}
 
 bool TFbServiceConnection::InTransaction() const { return FTransaction && FTransaction->Active(); }
 
-void TFbServiceConnection::Commit() { FTransaction->Commit(); }
+void TFbServiceConnection::Commit() {
+  // The kept transaction stays open for the next reading call.
+  if (!KeptTransaction()) FTransaction->Commit();
+}
 
 void TFbServiceConnection::Rollback() noexcept {
   if (FTransaction) FTransaction->Rollback();
@@ -71,7 +88,8 @@ void TFbServiceConnection::EndCall() noexcept {
     if (FQuery) FQuery->Unprepare();
     if (FDatabase) FDatabase->SetDefaultTransaction(nullptr);
   }
-  FTransaction.reset();
+  FTransaction = nullptr;
+  FOwnTransaction.reset();
   FQuery.reset();
   FDatabase = nullptr;
   FOwnDatabase.reset();

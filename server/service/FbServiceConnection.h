@@ -28,6 +28,7 @@ class TFbServiceConnection : public IDictionaryConnection {
 
   bool Persistent() const override { return FPersistent != nullptr; }
   bool Attached() const override;
+  void SetChangesRows(bool changesRows) override { FChangesRows = changesRows; }
   void Attach() override;
   void Detach() override;
   void StartTransaction() override;
@@ -43,14 +44,18 @@ class TFbServiceConnection : public IDictionaryConnection {
 
  private:
   void CreateCallObjects(TFbDatabase& database);
+  // The call runs in the persistent connection's kept read transaction.
+  bool KeptTransaction() const { return FPersistent && !FChangesRows; }
 
   const ServiceSettings& FSettings;
   TPersistentConnection* FPersistent;
+  bool FChangesRows = true;
   // The members go in the order transaction, statement, connection.
   std::unique_ptr<TFbDatabase> FOwnDatabase;  // a connection per call
   TFbDatabase* FDatabase = nullptr;            // this call's: its own or the persistent one
   std::unique_ptr<TFbQuery> FQuery;
-  std::unique_ptr<TFbTransaction> FTransaction;
+  std::unique_ptr<TFbTransaction> FOwnTransaction;  // unless the kept one is used
+  TFbTransaction* FTransaction = nullptr;             // this call's: its own or the kept one
 };
 
 }  // namespace glossix::service

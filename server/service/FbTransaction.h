@@ -1,7 +1,8 @@
 // TFbTransaction: the one transaction of a call's connection. It is started
-// by the first statement that runs (with the database's default parameters)
-// and ended when the connection closes. The handle is owned here; an active
-// transaction that is never ended is rolled back when the object goes.
+// by the first statement that runs (read-write with the database's default
+// parameters, or read-only read committed) and ended when the connection
+// closes. The handle is owned here; an active transaction that is never
+// ended is rolled back when the object goes.
 #pragma once
 
 #include "server/service/FbHandles.h"
@@ -12,11 +13,16 @@ class TFbDatabase;
 
 class TFbTransaction {
  public:
-  explicit TFbTransaction(TFbDatabase& database);
+  // kReadOnly: read-only, read committed (each statement sees every row
+  // committed before it runs); it writes nothing to the database.
+  enum class Access { kReadWrite, kReadOnly };
+
+  explicit TFbTransaction(TFbDatabase& database, Access access = Access::kReadWrite);
 
   bool Active() const { return static_cast<bool>(handle_); }
-  // Starts the transaction on the database when it is not active, with no
-  // transaction parameter block. Raises the database's message on failure.
+  // Starts the transaction on the database when it is not active: read-write
+  // with no transaction parameter block, or read-only read committed. Raises
+  // the database's message on failure.
   void StartIfNeeded();
   // Commits; raises the database's message on failure (the transaction stays active).
   void Commit();
@@ -30,6 +36,7 @@ class TFbTransaction {
 
  private:
   TFbDatabase* database_;
+  Access access_;
   TransactionHandle handle_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "contract/Errors.h"
 #include "server/service/FbDatabase.h"
+#include "server/service/FbTransaction.h"
 #include "server/service/OperationLog.h"
 
 namespace glossix::service {
@@ -26,6 +27,7 @@ void TPersistentConnection::WriteLog(const std::string& message) const {
 
 TFbDatabase& TPersistentConnection::Attach() {
   if (Attached()) return *database_;
+  readTransaction_.reset();
   database_.reset();
   WriteLog("create connection...");
   try {
@@ -50,7 +52,17 @@ TFbDatabase& TPersistentConnection::Attach() {
   return *database_;
 }
 
+TFbTransaction& TPersistentConnection::ReadTransaction() {
+  if (!readTransaction_) {
+    readTransaction_ = std::make_unique<TFbTransaction>(*database_, TFbTransaction::Access::kReadOnly);
+  }
+  return *readTransaction_;
+}
+
 void TPersistentConnection::Detach() {
+  // Rolling back a read-only transaction loses nothing; over a lost
+  // attachment it only lets the handle go.
+  readTransaction_.reset();
   // Taken out first: whatever fails below, the attachment is released.
   std::unique_ptr<TFbDatabase> database = std::move(database_);
   if (!database) return;

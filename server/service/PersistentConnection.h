@@ -1,8 +1,10 @@
 // TPersistentConnection: the database attachment that a FastCGI worker keeps
 // from one call to the next (ConnectionMode PersistentConnection). It owns
 // the attachment and writes the connection's log entries when it attaches and
-// detaches; each call brings its own statement and transaction. The worker
-// owns it and hands it to the service's calls; used by one thread.
+// detaches; each call brings its own statement, and a call that changes rows
+// its own transaction. Calls that only read share one read-only transaction
+// kept with the attachment. The worker owns it and hands it to the service's
+// calls; used by one thread.
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 namespace glossix::service {
 
 class TFbDatabase;
+class TFbTransaction;
 
 class TPersistentConnection {
  public:
@@ -35,12 +38,21 @@ class TPersistentConnection {
   // still releases the handle and is not reported; a failing log write is.
   void Detach();
 
+  // The read-only, read committed transaction that reading calls share over
+  // the attachment (attached first); started by the first statement that
+  // runs in it and kept open from call to call: each statement sees every
+  // row committed before it runs, and the transaction writes nothing. It
+  // goes when the attachment goes.
+  TFbTransaction& ReadTransaction();
+
   // Appends one entry to the operation log of these settings.
   void WriteLog(const std::string& message) const;
 
  private:
   ServiceSettings settings_;
   std::unique_ptr<TFbDatabase> database_;
+  // Declared after the attachment: it goes first.
+  std::unique_ptr<TFbTransaction> readTransaction_;
 };
 
 // Detaches `connection` (logging as Detach) at the worker's end. Never

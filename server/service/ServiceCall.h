@@ -72,6 +72,7 @@ class TServiceCall {
 template <class Result, class Body>
 Result TServiceCall::Run(Changes changes, Body body) {
   changesRows_ = changes == Changes::kRows;
+  connection_.SetChangesRows(changesRows_);
   attachedAnew_ = false;
   LogCaller();
   for (;;) {

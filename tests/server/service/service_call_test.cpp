@@ -41,6 +41,7 @@ class ScriptedConnection : public service::IDictionaryConnection {
 
   bool Persistent() const override { return persistent; }
   bool Attached() const override { return attached; }
+  void SetChangesRows(bool) override {}
   void Attach() override {
     Step("attach");
     attached = true;
