@@ -23,7 +23,7 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
              apache2-bin apache2-utils libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind
-             ccache lighttpd-mod-openssl gnome-keyring)
+             ccache lighttpd-mod-openssl gnome-keyring dbus-daemon openssl)
 fi
 
 missing=()
