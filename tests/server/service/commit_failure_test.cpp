@@ -18,11 +18,10 @@
 #include "tests/support/CgiRun.h"
 #include "tests/support/FastCgiRun.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/SoapCalls.h"
 
 namespace glossix::test {
 namespace {
-
-const std::string kNamespace = "urn:GlossixServiceIntf-IGlossixService";
 
 // Refuses every commit while `refuse_commits` has a row, except in a session
 // that asked to be let through (the one that sets and clears the flag).
@@ -39,20 +38,6 @@ end^
 set term ; ^
 )";
 
-std::string Envelope(const std::string& operation, const std::string& arguments) {
-  return R"(<?xml version="1.0"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" )"
-         R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
-         "<SOAP-ENV:Body><NS1:" + operation + " xmlns:NS1=\"" + kNamespace + "\">" + arguments + "</NS1:" +
-         operation + "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-}
-
-std::string Int(const char* name, int value) {
-  return std::string("<") + name + " xsi:type=\"xsd:int\">" + std::to_string(value) + "</" + name + ">";
-}
-std::string Str(const char* name, const std::string& value) {
-  return std::string("<") + name + " xsi:type=\"xsd:string\">" + value + "</" + name + ">";
-}
-
 struct Call {
   const char* name;
   std::string operation;
@@ -63,16 +48,16 @@ struct Call {
 // Each operation once; the sample data has expression 1 in HU and group 1.
 std::vector<Call> Calls() {
   return {
-      {"addGroup", "addGroup", Str("name", "Refused group"), true},
-      {"modifyGroup", "modifyGroup", Int("id", 1) + Str("name", "Refused name"), true},
+      {"addGroup", "addGroup", StringArgument("name", "Refused group"), true},
+      {"modifyGroup", "modifyGroup", IntArgument("id", 1) + StringArgument("name", "Refused name"), true},
       {"addExpression", "addExpression",
-       Int("id", -1) + Str("lang", "EN") + Int("gid", 1) + Str("expression", "refused"), true},
+       IntArgument("id", -1) + StringArgument("lang", "EN") + IntArgument("gid", 1) + StringArgument("expression", "refused"), true},
       {"modifyExpression", "modifyExpression",
-       Int("id", 1) + Str("lang", "HU") + Int("gid", 1) + Str("expression", "refused"), true},
-      {"deleteWord", "deleteWord", Int("id", 1) + Str("lang", "HU"), true},
+       IntArgument("id", 1) + StringArgument("lang", "HU") + IntArgument("gid", 1) + StringArgument("expression", "refused"), true},
+      {"deleteWord", "deleteWord", IntArgument("id", 1) + StringArgument("lang", "HU"), true},
       {"getGroups", "getGroups", "", false},
-      {"getWordById", "getWordById", Int("id", 1) + Str("lang", "HU"), false},
-      {"getWordsByGroupId", "getWordsByGroupId", Int("gid", -1) + Str("lang", ""), false},
+      {"getWordById", "getWordById", IntArgument("id", 1) + StringArgument("lang", "HU"), false},
+      {"getWordsByGroupId", "getWordsByGroupId", IntArgument("gid", -1) + StringArgument("lang", ""), false},
   };
 }
 
@@ -113,16 +98,16 @@ class CommitFailureTest : public testing::Test {
   }
 
   CgiEnv Request(const Call& call) const {
-    const std::string body = Envelope(call.operation, call.arguments);
+    const std::string body = RequestEnvelope(call.operation, call.arguments);
     return {{"REQUEST_METHOD", "POST"},          {"SERVER_PROTOCOL", "HTTP/1.1"},
             {"PATH_INFO", "/soap/IGlossixService"}, {"CONTENT_TYPE", "text/xml"},
             {"CONTENT_LENGTH", std::to_string(body.size())},
-            {"HTTP_SOAPACTION", "\"" + kNamespace + "#" + call.operation + "\""}};
+            {"HTTP_SOAPACTION", "\"" + kServiceNamespace + "#" + call.operation + "\""}};
   }
   CgiResult RunCall(const Call& call, const std::string& binary = GLOSSIX_SERVER_BIN) const {
     CgiEnv env = Request(call);
     env["GLOSSIX_SETTINGS"] = settings_;
-    return RunCgi(env, Envelope(call.operation, call.arguments), binary);
+    return RunCgi(env, RequestEnvelope(call.operation, call.arguments), binary);
   }
 
   TempDir dir_;
@@ -167,15 +152,15 @@ TEST_F(CommitFailureTest, AWorkerWithAPersistentConnectionAnswersTheSame) {
   ASSERT_EQ(add.operation, "addExpression");
   RefuseCommits(true);
   for (int i = 0; i < 3; ++i) {
-    FastCgiAnswer a = worker.Request(Request(add), Envelope(add.operation, add.arguments));
+    FastCgiAnswer a = worker.Request(Request(add), RequestEnvelope(add.operation, add.arguments));
     EXPECT_NE(a.result.output.find("commits are refused here"), std::string::npos) << a.result.output;
   }
-  FastCgiAnswer r = worker.Request(Request(read), Envelope(read.operation, read.arguments));
+  FastCgiAnswer r = worker.Request(Request(read), RequestEnvelope(read.operation, read.arguments));
   EXPECT_NE(r.result.output.find("getGroupsResponse"), std::string::npos) << r.result.output;
   RefuseCommits(false);
   EXPECT_EQ(Rows(), before);
   // The connection is still good: the next change is stored and answered.
-  FastCgiAnswer stored = worker.Request(Request(add), Envelope(add.operation, add.arguments));
+  FastCgiAnswer stored = worker.Request(Request(add), RequestEnvelope(add.operation, add.arguments));
   EXPECT_NE(stored.result.output.find("addExpressionResponse"), std::string::npos) << stored.result.output;
   EXPECT_NE(Rows().find("refused"), std::string::npos);
 }

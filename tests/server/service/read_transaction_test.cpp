@@ -19,43 +19,10 @@
 #include "server/service/GlossixService.h"
 #include "tests/server/service/ServiceTestEnv.h"
 #include "tests/support/FastCgiRun.h"
+#include "tests/support/SoapCalls.h"
 
 namespace glossix::test {
 namespace {
-
-const std::string kNamespace = "urn:GlossixServiceIntf-IGlossixService";
-
-std::string Envelope(const std::string& operation, const std::string& arguments) {
-  return R"(<?xml version="1.0"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" )"
-         R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
-         "<SOAP-ENV:Body><NS1:" + operation + " xmlns:NS1=\"" + kNamespace + "\">" + arguments + "</NS1:" +
-         operation + "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-}
-
-std::string Int(const char* name, int value) {
-  return std::string("<") + name + " xsi:type=\"xsd:int\">" + std::to_string(value) + "</" + name + ">";
-}
-std::string Str(const char* name, const std::string& value) {
-  return std::string("<") + name + " xsi:type=\"xsd:string\">" + value + "</" + name + ">";
-}
-
-// Runs a command; answers its standard output (empty when it failed).
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    if (pclose(pipe) != 0) out.clear();
-  }
-  return out;
-}
-
-std::string Value(const std::string& lines, const std::string& key) {
-  const size_t at = lines.find(key + "=");
-  if (at == std::string::npos) return "";
-  const size_t start = at + key.size() + 1;
-  return lines.substr(start, lines.find('\n', start) - start);
-}
 
 struct Read {
   std::string operation;
@@ -65,16 +32,16 @@ struct Read {
 // The three reads; the sample data has expression 1 in HU in group 1.
 const std::vector<Read> kReads = {
     {"getGroups", ""},
-    {"getWordsByGroupId", Int("gid", 1) + Str("lang", "EN")},
-    {"getWordById", Int("id", 1) + Str("lang", "HU")},
+    {"getWordsByGroupId", IntArgument("gid", 1) + StringArgument("lang", "EN")},
+    {"getWordById", IntArgument("id", 1) + StringArgument("lang", "HU")},
 };
 
 class ReadTransactionTest : public testing::Test {
  protected:
   void SetUp() override {
     server_ = dir_.Path() + "/firebird";
-    password_ = Value(Capture(Script("start")), "FIREBIRD_INSTANCE_PASSWORD");
-    database_ = Value(Capture(Script("dictionary")), "FIREBIRD_INSTANCE_DATABASE");
+    password_ = LineValue(CommandOutput(Script("start")), "FIREBIRD_INSTANCE_PASSWORD");
+    database_ = LineValue(CommandOutput(Script("dictionary")), "FIREBIRD_INSTANCE_DATABASE");
     ASSERT_FALSE(password_.empty() || database_.empty());
     settings_ = dir_.Path() + "/glossix.conf";
     std::ofstream(settings_) << "DatabaseName=" << database_ << "\nUserName=SYSDBA\nPassword=" << password_
@@ -104,14 +71,14 @@ class ReadTransactionTest : public testing::Test {
 
   // The answer's body of one call through the worker.
   std::string Call(FastCgiWorker& worker, const std::string& operation, const std::string& arguments) {
-    const std::string body = Envelope(operation, arguments);
+    const std::string body = RequestEnvelope(operation, arguments);
     FastCgiAnswer answer = worker.Request(
         {{"REQUEST_METHOD", "POST"},
          {"SERVER_PROTOCOL", "HTTP/1.1"},
          {"PATH_INFO", "/soap/IGlossixService"},
          {"CONTENT_TYPE", "text/xml"},
          {"CONTENT_LENGTH", std::to_string(body.size())},
-         {"HTTP_SOAPACTION", "\"" + kNamespace + "#" + operation + "\""}},
+         {"HTTP_SOAPACTION", "\"" + kServiceNamespace + "#" + operation + "\""}},
         body);
     EXPECT_TRUE(answer.complete);
     EXPECT_NE(answer.result.output.find(operation + "Response"), std::string::npos) << answer.result.output;
@@ -167,7 +134,7 @@ TEST_F(ReadTransactionTest, ReadsTakeNoTransactionNumberAndWriteNoPage) {
 
   // A change through the same worker does take one (the counter is read right).
   const int64_t beforeChange = NextTransaction();
-  Call(worker, "addGroup", Str("name", "counted"));
+  Call(worker, "addGroup", StringArgument("name", "counted"));
   EXPECT_GT(NextTransaction(), beforeChange);
 }
 
@@ -180,10 +147,10 @@ TEST_F(ReadTransactionTest, AReadSeesWhatAnotherAttachmentCommittedJustBefore) {
   ASSERT_TRUE(other.addGroup(u"Fresh group"));
   EXPECT_NE(Call(worker, "getGroups", "").find("Fresh group"), std::string::npos);
   ASSERT_TRUE(other.addExpression(-1, "EN", 1, u"fresh word"));
-  EXPECT_NE(Call(worker, "getWordsByGroupId", Int("gid", 1) + Str("lang", "EN")).find("fresh word"),
+  EXPECT_NE(Call(worker, "getWordsByGroupId", IntArgument("gid", 1) + StringArgument("lang", "EN")).find("fresh word"),
             std::string::npos);
   ASSERT_TRUE(other.modifyExpression(1, "HU", 1, u"changed word"));
-  EXPECT_NE(Call(worker, "getWordById", Int("id", 1) + Str("lang", "HU")).find("changed word"), std::string::npos);
+  EXPECT_NE(Call(worker, "getWordById", IntArgument("id", 1) + StringArgument("lang", "HU")).find("changed word"), std::string::npos);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "tests/server/service/ServiceTestEnv.h"
 #include "tests/support/FastCgiRun.h"
+#include "tests/support/SoapCalls.h"
 
 namespace glossix::test {
 namespace {
@@ -34,15 +35,6 @@ using namespace std::chrono_literals;
 constexpr int kDisruptions = 20;
 constexpr int kWorkers = 2;
 
-const std::string kNamespace = "urn:GlossixServiceIntf-IGlossixService";
-
-std::string Envelope(const std::string& operation, const std::string& arguments) {
-  return R"(<?xml version="1.0"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" )"
-         R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
-         "<SOAP-ENV:Body><NS1:" + operation + " xmlns:NS1=\"" + kNamespace + "\">" + arguments + "</NS1:" +
-         operation + "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-}
-
 struct Call {
   std::string operation;
   std::string body;
@@ -50,13 +42,13 @@ struct Call {
 };
 
 const Call kCalls[] = {
-    {"getWordById", Envelope("getWordById", R"(<id xsi:type="xsd:int">1</id><lang xsi:type="xsd:string">HU</lang>)"),
+    {"getWordById", RequestEnvelope("getWordById", R"(<id xsi:type="xsd:int">1</id><lang xsi:type="xsd:string">HU</lang>)"),
      ">kutya</value>"},
     {"addExpression",
-     Envelope("addExpression", R"(<id xsi:type="xsd:int">-1</id><lang xsi:type="xsd:string">EN</lang>)"
+     RequestEnvelope("addExpression", R"(<id xsi:type="xsd:int">-1</id><lang xsi:type="xsd:string">EN</lang>)"
                                R"(<gid xsi:type="xsd:int">1</gid><expression xsi:type="xsd:string">x</expression>)"),
      "addExpressionResponse"},
-    {"getGroups", Envelope("getGroups", ""), "getGroupsResponse"},
+    {"getGroups", RequestEnvelope("getGroups", ""), "getGroupsResponse"},
 };
 
 CgiEnv Params(const Call& call) {
@@ -65,34 +57,16 @@ CgiEnv Params(const Call& call) {
           {"PATH_INFO", "/soap/IGlossixService"},
           {"CONTENT_TYPE", "text/xml"},
           {"CONTENT_LENGTH", std::to_string(call.body.size())},
-          {"HTTP_SOAPACTION", "\"" + kNamespace + "#" + call.operation + "\""}};
-}
-
-// Runs a command; answers its standard output (empty when it failed).
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    if (pclose(pipe) != 0) out.clear();
-  }
-  return out;
-}
-
-std::string Value(const std::string& lines, const std::string& key) {
-  const size_t at = lines.find(key + "=");
-  if (at == std::string::npos) return "";
-  const size_t start = at + key.size() + 1;
-  return lines.substr(start, lines.find('\n', start) - start);
+          {"HTTP_SOAPACTION", "\"" + kServiceNamespace + "#" + call.operation + "\""}};
 }
 
 // The private Firebird server with its dictionary database.
 class PrivateServer {
  public:
   explicit PrivateServer(const std::string& dir) : dir_(dir) {
-    const std::string started = Capture(Script("start"));
-    password_ = Value(started, "FIREBIRD_INSTANCE_PASSWORD");
-    database_ = Value(Capture(Script("dictionary")), "FIREBIRD_INSTANCE_DATABASE");
+    const std::string started = CommandOutput(Script("start"));
+    password_ = LineValue(started, "FIREBIRD_INSTANCE_PASSWORD");
+    database_ = LineValue(CommandOutput(Script("dictionary")), "FIREBIRD_INSTANCE_DATABASE");
   }
   ~PrivateServer() { std::system((Script("stop") + " >/dev/null 2>&1").c_str()); }
   bool Ready() const { return !password_.empty() && !database_.empty(); }
