@@ -15,6 +15,12 @@
 #   bench/fastcgi_bench.sh profile [BUILD_DIR] [SECONDS]
 #       perf profile of one persistent worker (embedded) under 8 clients
 #       calling getWordById (default 10 s): the top functions and libraries
+#   bench/fastcgi_bench.sh syscalls [BUILD_DIR] [COUNT]
+#       what one call costs the system and the engine, on the database with
+#       forced writes on: the system calls of one persistent worker over
+#       COUNT calls (default 1,000) of each operation (strace -c), with the
+#       engine's own page counters of its attachment (MON$IO_STATS), and
+#       those of one CGI process
 #   bench/fastcgi_bench.sh attach [BUILD_DIR] [COUNT]
 #       the cost of one remote attach+detach, as the CGI program pays it, under
 #       the settings that may change it (wire encryption, authentication
@@ -239,10 +245,75 @@ attach() {
   : > "$instance/extra.conf"
 }
 
+# io_stats: page reads, writes, fetches and marks of the attachments other
+# than the asking one, on the forced-writes database.
+io_stats() {
+  printf '%s\n' "set heading off;" \
+    "select sum(i.mon\$page_reads), sum(i.mon\$page_writes), sum(i.mon\$page_fetches), sum(i.mon\$page_marks)" \
+    "from mon\$attachments a join mon\$io_stats i on i.mon\$stat_id = a.mon\$stat_id" \
+    "where a.mon\$attachment_id <> current_connection;" |
+    embedded_isql "$state/firebird" "$state/firebird/forced.fdb" -user SYSDBA | awk 'NF == 4'
+}
+
+# per_call COUNT STRACE_FILE: strace -c's table as calls per call, busiest first.
+per_call() {
+  awk -v n="$1" '$NF ~ /^[a-z_0-9]+$/ && $1 ~ /^[0-9.]+$/ && $NF != "total" {
+      printf "%s %.2f\n", $NF, $4 / n }' "$2" |
+    sort -k2 -n -r | awk '$2 >= 0.01 { printf "  %-16s %6s\n", $1, $2 }'
+}
+
+syscalls() {
+  local count=${3:-1000}
+  command -v strace >/dev/null || { echo "strace is not installed" >&2; exit 1; }
+  prepare_databases
+  echo "# one persistent worker on the forced-writes database, $count calls each; load average $(load_average)"
+  serve fastcgi "$state/forced.conf" PersistentConnection 1
+  check "getWordByIdResponse"
+  local pid op before after tracer
+  pid=$(workers)
+  for op in getWordById getGroups getWordsByGroupId addExpression; do
+    "$build/bench/soap_load" "$url" "$op" 100 >/dev/null
+    before=$(io_stats)
+    strace -c -f -q -p "$pid" -o "$state/strace.$op" &
+    tracer=$!
+    sleep 0.5
+    "$build/bench/soap_load" "$url" "$op" "$count" >/dev/null
+    sleep 0.2
+    kill -INT "$tracer"; wait "$tracer" || true
+    after=$(io_stats)
+    echo "## $op: system calls per call (strace -c)"
+    per_call "$count" "$state/strace.$op"
+    echo "## $op: engine pages per call (reads writes fetches marks), over $count more untraced calls"
+    before=$(io_stats)
+    "$build/bench/soap_load" "$url" "$op" "$count" >/dev/null
+    after=$(io_stats)
+    paste <(tr -s ' ' '\n' <<<"$before" | grep .) <(tr -s ' ' '\n' <<<"$after" | grep .) |
+      awk -v n="$count" '{ printf "  %.2f", ($2 - $1) / n } END { print "" }'
+  done
+  stop_lighttpd "$state/lighttpd"
+  echo "# one CGI process, getWordById (the whole process: start, attach, call, detach)"
+  local body
+  body='<?xml version="1.0"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema"><SOAP-ENV:Body><NS1:getWordById xmlns:NS1="urn:GlossixServiceIntf-IGlossixService"><id xsi:type="xsd:int">5</id><lang xsi:type="xsd:string">HU</lang></NS1:getWordById></SOAP-ENV:Body></SOAP-ENV:Envelope>'
+  cgi_call() {
+    printf '%s' "$body" | env -i GLOSSIX_SETTINGS="$state/forced.conf" REQUEST_METHOD=POST \
+      SERVER_PROTOCOL=HTTP/1.1 PATH_INFO=/soap/IGlossixService CONTENT_TYPE=text/xml \
+      CONTENT_LENGTH=${#body} HTTP_SOAPACTION='"urn:GlossixServiceIntf-IGlossixService#getWordById"' \
+      "$@" "$build/server/glossixServer"
+  }
+  cgi_call >/dev/null
+  cgi_call strace -c -f -q -o "$state/strace.cgi" >/dev/null
+  per_call 1 "$state/strace.cgi"
+  echo "## writes to the database file (pwrite64) and waits for the disk (fdatasync, fsync) of that process"
+  cgi_call strace -f -q -e trace=pwrite64,fsync,fdatasync -o "$state/strace.cgi-writes" >/dev/null
+  awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^(pwrite64|fsync|fdatasync)\(/) { sub(/\(.*/, "", $i); n[$i]++ } }
+       END { for (k in n) printf "  %-16s %6d\n", k, n[k] }' "$state/strace.cgi-writes"
+}
+
 case "$what" in
   table) table "$@" ;;
+  syscalls) syscalls "$@" ;;
   memory) memory "$@" ;;
   profile) profile "$@" ;;
   attach) attach "$@" ;;
-  *) echo "usage: $0 table|memory|profile|attach [BUILD_DIR] [...]" >&2; exit 2 ;;
+  *) echo "usage: $0 table|memory|profile|syscalls|attach [BUILD_DIR] [...]" >&2; exit 2 ;;
 esac

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "contract/Errors.h"
 #include "server/service/LogFileSystem.h"
@@ -186,6 +187,21 @@ TEST(OperationLogFaults, ALogThatIsNoRegularFileIsRefusedAtOnce) {
       close(reader);
     }
   }
+}
+
+TEST(OperationLog, ARenamedLogIsFollowedByANewFileWithinTheCheckInterval) {
+  TempFolder dir;
+  const std::string log = dir.Path() + "/cgi.log";
+  AppendLogEntry(log, "first");
+  ASSERT_EQ(rename(log.c_str(), (log + ".1").c_str()), 0);
+  AppendLogEntry(log, "second");  // may still go to the renamed file
+  std::this_thread::sleep_for(service::kLogRenameCheckInterval + 100ms);
+  AppendLogEntry(log, "third");
+  const std::string renamed = ReadWholeFile(log + ".1");
+  const std::string current = ReadWholeFile(log);
+  EXPECT_TRUE((renamed == "first\r\nsecond\r\n" && current == "third\r\n") ||
+              (renamed == "first\r\n" && current == "second\r\nthird\r\n"))
+      << "renamed: " << renamed << "\ncurrent: " << current;
 }
 
 TEST(OperationLogFaults, TheWaitForAnotherProcessesLockEnds) {
