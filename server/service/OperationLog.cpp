@@ -31,7 +31,7 @@ Exception CannotCreate(const std::string& path, const std::string& reason) {
 
 // The log file that this process has open: one at a time (a process writes
 // one log). Opened again when the path, the file operations or the process
-// change, or when the path names another file than the open one.
+// change, or when the path no longer names the open file (renamed, removed).
 class OpenLog {
  public:
   OpenLog() {
@@ -45,17 +45,7 @@ class OpenLog {
 
   // The descriptor for `path`, opened or checked as needed.
   int Descriptor(const std::string& path, LogFileSystem& files) {
-    if (fd_ >= 0 && (path != path_ || &files != files_)) Close();
-    if (fd_ >= 0) {
-      const Clock::time_point now = Clock::now();
-      if (now >= nextCheck_) {
-        if (StillNamed()) {
-          nextCheck_ = now + kLogRenameCheckInterval;
-        } else {
-          Close();
-        }
-      }
-    }
+    if (fd_ >= 0 && (path != path_ || &files != files_ || !StillNamed())) Close();
     if (fd_ < 0) Open(path, files);
     return fd_;
   }
@@ -67,8 +57,6 @@ class OpenLog {
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   void Open(const std::string& path, LogFileSystem& files) {
     // O_NONBLOCK: a FIFO without a reader fails here (ENXIO) instead of waiting for one.
     const int fd = files.Open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0640);
@@ -91,7 +79,6 @@ class OpenLog {
     path_ = path;
     device_ = info.st_dev;
     inode_ = info.st_ino;
-    nextCheck_ = Clock::now() + kLogRenameCheckInterval;
   }
 
   bool StillNamed() const {
@@ -109,7 +96,6 @@ class OpenLog {
   std::string path_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  Clock::time_point nextCheck_;
 };
 
 // Holds the lock for the time of one entry.

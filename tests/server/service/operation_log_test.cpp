@@ -189,19 +189,17 @@ TEST(OperationLogFaults, ALogThatIsNoRegularFileIsRefusedAtOnce) {
   }
 }
 
-TEST(OperationLog, ARenamedLogIsFollowedByANewFileWithinTheCheckInterval) {
+TEST(OperationLog, AnEntryGoesToTheFileThePathNamesNowAfterARenameOrRemoval) {
   TempFolder dir;
   const std::string log = dir.Path() + "/cgi.log";
   AppendLogEntry(log, "first");
   ASSERT_EQ(rename(log.c_str(), (log + ".1").c_str()), 0);
-  AppendLogEntry(log, "second");  // may still go to the renamed file
-  std::this_thread::sleep_for(service::kLogRenameCheckInterval + 100ms);
+  AppendLogEntry(log, "second");
+  EXPECT_EQ(ReadWholeFile(log + ".1"), "first\r\n");
+  EXPECT_EQ(ReadWholeFile(log), "second\r\n");
+  ASSERT_EQ(unlink(log.c_str()), 0);
   AppendLogEntry(log, "third");
-  const std::string renamed = ReadWholeFile(log + ".1");
-  const std::string current = ReadWholeFile(log);
-  EXPECT_TRUE((renamed == "first\r\nsecond\r\n" && current == "third\r\n") ||
-              (renamed == "first\r\n" && current == "second\r\nthird\r\n"))
-      << "renamed: " << renamed << "\ncurrent: " << current;
+  EXPECT_EQ(ReadWholeFile(log), "third\r\n");
 }
 
 TEST(OperationLogFaults, TheWaitForAnotherProcessesLockEnds) {
