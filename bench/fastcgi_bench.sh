@@ -8,7 +8,18 @@
 #
 #   bench/fastcgi_bench.sh table [BUILD_DIR] [SECONDS]
 #       requests/s, p50 and p99 with 1, 2 and 8 clients for getWordById and
-#       getGroups in every mode; SECONDS per cell (default 5)
+#       getGroups in every mode, each with forced writes on (Firebird's
+#       default, durable) and off; SECONDS per cell (default 5)
+#   bench/fastcgi_bench.sh compare [BUILD_DIR] [SECONDS] [WORKERS]
+#       8 clients, forced writes on, best of two rounds: Glossix's persistent
+#       workers beside PHP's SoapServer under php-fpm with a persistent PDO
+#       connection to the same kind of database (bench/php-peer/; needs
+#       php-fpm and php-interbase) and the trivial FastCGI program, each
+#       with WORKERS processes (default 2), and the ratios
+#   bench/fastcgi_bench.sh workers [BUILD_DIR] [SECONDS]
+#       persistent workers, forced writes on, embedded and server: 2, 4 and
+#       8 workers under 8 clients, reads (getWordById) and writes
+#       (addExpression)
 #   bench/fastcgi_bench.sh memory [BUILD_DIR] [REQUESTS]
 #       resident size of one persistent worker after 1,000 and after
 #       REQUESTS (default 20,000) calls of each operation, embedded and server
@@ -41,8 +52,10 @@ mkdir -p "$state"
 gcc -O2 -o "$state/floor_fastcgi" "$root/bench/floor_fastcgi.c" -lfcgi
 
 instance=$state/firebird-instance
+php_fpm=$(ls /usr/sbin/php-fpm* 2>/dev/null | head -n 1 || true)
 cleanup() {
   stop_lighttpd "$state/lighttpd"
+  stop_php_peer
   "$root/scripts/firebird-instance.sh" stop "$instance" || true
 }
 trap cleanup EXIT
@@ -68,6 +81,14 @@ prepare_databases() {
   write_settings "$state/server.conf" "$database" SYSDBA "$password" "$state/server.log" "$state/firebird"
 }
 
+# server_writes sync|async: forced writes of the private server's database.
+server_writes() {
+  local password database
+  password=$(sed -n 's/^FIREBIRD_INSTANCE_PASSWORD=//p' "$state/instance.env")
+  database=$(sed -n 's/^FIREBIRD_INSTANCE_DATABASE=//p' "$state/instance.env")
+  env -u FIREBIRD -u FIREBIRD_LOCK gfix -write "$1" -user SYSDBA -password "$password" "$database"
+}
+
 # serve KIND SETTINGS MODE WORKERS: lighttpd with glossixServer (cgi or
 # fastcgi) or the floor program (floor); sets url.
 serve() {
@@ -79,6 +100,7 @@ serve() {
     fastcgi) start_lighttpd_fastcgi "$state/lighttpd" "$build/server/glossixServer" "$workers" \
                "GLOSSIX_SETTINGS=$settings" "GLOSSIX_CONNECTION_MODE=$mode" ;;
     floor) start_lighttpd_fastcgi "$state/lighttpd" "$state/floor_fastcgi" "$workers" ;;
+    php) start_php_peer "$workers" ;;
   esac
   url="http://127.0.0.1:$LIGHTTPD_PORT/cgi-bin/glossixServer.cgi/soap/IGlossixService"
 }
@@ -123,19 +145,26 @@ table() {
   local seconds=${3:-5}
   prepare_databases
   echo "# $(nproc) cores; load average before: $(load_average); $seconds s per cell; wrk on 127.0.0.1"
-  printf "%-28s %-18s %7s %9s %8s %8s  %s\n" mode operation clients "req/s" "p50 ms" "p99 ms" failures
+  printf "%-30s %-18s %7s %9s %8s %8s  %s\n" mode operation clients "req/s" "p50 ms" "p99 ms" failures
   local row kind settings mode name op clients expect
+  # The durable default first in each pair: forced writes on.
   local -a rows=(
-    "CGI embedded|cgi|$state/embedded.conf|"
-    "CGI server|cgi|$state/server.conf|"
-    "FastCGI per-call|fastcgi|$state/embedded.conf|PerCallConnection"
-    "FastCGI persistent|fastcgi|$state/embedded.conf|PersistentConnection"
-    "FastCGI persistent server|fastcgi|$state/server.conf|PersistentConnection"
+    "CGI embedded, forced|cgi|$state/forced.conf|"
+    "CGI embedded, async|cgi|$state/embedded.conf|"
+    "CGI server, forced|cgi|$state/server.conf||sync"
+    "CGI server, async|cgi|$state/server.conf||async"
+    "FastCGI per-call, forced|fastcgi|$state/forced.conf|PerCallConnection"
+    "FastCGI per-call, async|fastcgi|$state/embedded.conf|PerCallConnection"
     "FastCGI persistent, forced|fastcgi|$state/forced.conf|PersistentConnection"
+    "FastCGI persistent, async|fastcgi|$state/embedded.conf|PersistentConnection"
+    "FastCGI pers. server, forced|fastcgi|$state/server.conf|PersistentConnection|sync"
+    "FastCGI pers. server, async|fastcgi|$state/server.conf|PersistentConnection|async"
     "FastCGI floor (trivial)|floor||"
   )
+  local writes
   for row in "${rows[@]}"; do
-    IFS='|' read -r name kind settings mode <<<"$row"
+    IFS='|' read -r name kind settings mode writes <<<"$row"
+    [[ -z "$writes" ]] || server_writes "$writes"
     serve "$kind" "$settings" "$mode" 2
     expect=""
     if [[ "$kind" == floor ]]; then check "ok"; else check "getWordByIdResponse"; expect=default; fi
@@ -149,7 +178,7 @@ table() {
         else
           load "$clients" "$seconds" "OPERATION=$op" "EXPECT="
         fi
-        printf "%-28s %-18s %7s %9s %8s %8s  %s\n" "$name" "$op" "$clients" "$rps" "$p50" "$p99" "$failures"
+        printf "%-30s %-18s %7s %9s %8s %8s  %s\n" "$name" "$op" "$clients" "$rps" "$p50" "$p99" "$failures"
       done
     done
   done
@@ -245,6 +274,95 @@ attach() {
   : > "$instance/extra.conf"
 }
 
+# start_php_peer WORKERS: php-fpm with the peer on the forced-writes
+# database, behind lighttpd; sets url.
+start_php_peer() {
+  local workers=$1 peer=$state/php-peer
+  [[ -x "$php_fpm" ]] || { echo "php-fpm is not installed (Debian php-fpm php-interbase php-soap)" >&2; exit 1; }
+  stop_php_peer
+  mkdir -p "$peer"
+  sed -e "s|@STATE_DIR@|$peer|g" -e "s|@WORKERS@|$workers|g" -e "s|@DATABASE@|$state/firebird/forced.fdb|g" \
+      -e "s|@FIREBIRD_ROOT@|$state/firebird/root|g" -e "s|@FIREBIRD_LOCK@|$state/firebird/lock|g" \
+      "$root/bench/php-peer/php-fpm.conf.in" > "$peer/php-fpm.conf"
+  local as_root=()
+  [[ $(id -u) -ne 0 ]] || as_root=(-R)
+  "$php_fpm" "${as_root[@]}" -y "$peer/php-fpm.conf"
+  wait_for_pid_file "$peer/php-fpm.pid"
+  mkdir -p "$state/lighttpd/htdocs/cgi-bin"
+  sed "s|@PHP_SOCKET@|$peer/php-fpm.sock|" "$root/bench/php-peer/lighttpd-php.conf.in" > "$peer/lighttpd.conf.in"
+  launch_lighttpd "$state/lighttpd" "$root/bench/php-peer/glossix_peer.php" "$peer/lighttpd.conf.in" "$workers"
+  ln -sf "$root/bench/php-peer/glossix_peer.php" "$state/lighttpd/htdocs/cgi-bin/glossixServer.cgi"
+}
+
+stop_php_peer() {
+  [[ -z "$php_fpm" ]] || stop_pid_file "$state/php-peer/php-fpm.pid" "$(basename "$php_fpm")" || true
+}
+
+# best ROUNDS CLIENTS SECONDS [NAME=VALUE ...]: the best of ROUNDS wrk runs.
+best() {
+  local rounds=$1 best_rps=0 best_p50 best_p99 best_failures i
+  shift
+  for i in $(seq 1 "$rounds"); do
+    load "$@"
+    if awk -v a="$rps" -v b="$best_rps" 'BEGIN { exit !(a > b) }'; then
+      best_rps=$rps best_p50=$p50 best_p99=$p99 best_failures=$failures
+    fi
+  done
+  rps=$best_rps p50=$best_p50 p99=$best_p99 failures=$best_failures
+}
+
+compare() {
+  local seconds=${3:-8} workers=${4:-2}
+  prepare_databases
+  echo "# $(nproc) cores; load average before: $(load_average); 8 clients, best of 2 rounds of $seconds s;" \
+       "$workers worker processes each; databases with forced writes on"
+  printf "%-44s %-12s %9s %8s %8s  %s\n" what operation "req/s" "p50 ms" "p99 ms" failures
+  local -A rate
+  local row name kind settings mode op extra
+  for row in "Glossix FastCGI, persistent connections|fastcgi|$state/forced.conf|PersistentConnection" \
+             "PHP SoapServer under php-fpm, persistent PDO|php||" \
+             "a trivial FastCGI program (the floor)|floor||"; do
+    IFS='|' read -r name kind settings mode <<<"$row"
+    serve "$kind" "$settings" "$mode" "$workers"
+    extra=()
+    [[ "$kind" == floor ]] && extra=("EXPECT=")
+    load 8 1 "OPERATION=getWordById" "${extra[@]}"
+    for op in getWordById getGroups; do
+      best 2 8 "$seconds" "OPERATION=$op" "${extra[@]}"
+      rate[$kind.$op]=$rps
+      printf "%-44s %-12s %9s %8s %8s  %s\n" "$name" "$op" "$rps" "$p50" "$p99" "$failures"
+    done
+    stop_php_peer
+  done
+  for op in getWordById getGroups; do
+    awk -v op="$op" -v g="${rate[fastcgi.$op]}" -v p="${rate[php.$op]}" -v f="${rate[floor.$op]}" \
+      'BEGIN { printf "# %s: %.2f times the PHP peer, %.2f of the floor\n", op, g / p, g / f }'
+  done
+  echo "# load average after: $(load_average)"
+}
+
+workers_table() {
+  local seconds=${3:-5}
+  prepare_databases
+  server_writes sync
+  echo "# $(nproc) cores; load average before: $(load_average); 8 clients, $seconds s per cell; forced writes on"
+  printf "%-10s %8s %-14s %9s %8s %8s  %s\n" database workers operation "req/s" "p50 ms" "p99 ms" failures
+  local database count op
+  for database in forced server; do
+    for count in 2 4 8; do
+      serve fastcgi "$state/$database.conf" PersistentConnection "$count"
+      check "getWordByIdResponse"
+      load 8 1 "OPERATION=getWordById"
+      for op in getWordById addExpression; do
+        load 8 "$seconds" "OPERATION=$op"
+        printf "%-10s %8s %-14s %9s %8s %8s  %s\n" "${database/forced/embedded}" "$count" "$op" "$rps" "$p50" \
+          "$p99" "$failures"
+      done
+    done
+  done
+  echo "# load average after: $(load_average)"
+}
+
 # io_stats: page reads, writes, fetches and marks of the attachments other
 # than the asking one, on the forced-writes database.
 io_stats() {
@@ -311,9 +429,11 @@ syscalls() {
 
 case "$what" in
   table) table "$@" ;;
+  compare) compare "$@" ;;
+  workers) workers_table "$@" ;;
   syscalls) syscalls "$@" ;;
   memory) memory "$@" ;;
   profile) profile "$@" ;;
   attach) attach "$@" ;;
-  *) echo "usage: $0 table|memory|profile|syscalls|attach [BUILD_DIR] [...]" >&2; exit 2 ;;
+  *) echo "usage: $0 table|compare|workers|memory|profile|syscalls|attach [BUILD_DIR] [...]" >&2; exit 2 ;;
 esac

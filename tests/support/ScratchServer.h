@@ -11,8 +11,10 @@ namespace glossix::test {
 class ScratchServer {
  public:
   enum Contents { kEmpty, kSampleData };
+  enum Serving { kCgi, kFastCgiWorkers };  // the workers: two, with persistent connections
+  enum Writes { kAsyncWrites, kForcedWrites };  // forced: Firebird's default, durable
   // Starts it; fails the calling test (ADD_FAILURE) when it does not start.
-  explicit ScratchServer(Contents contents);
+  explicit ScratchServer(Contents contents, Serving serving = kCgi, Writes writes = kAsyncWrites);
   ~ScratchServer();
   ScratchServer(const ScratchServer&) = delete;
   ScratchServer& operator=(const ScratchServer&) = delete;
