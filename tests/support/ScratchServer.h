@@ -11,8 +11,10 @@ namespace glossix::test {
 class ScratchServer {
  public:
   enum Contents { kEmpty, kSampleData };
+  // The program as a CGI program, or as two FastCGI workers with persistent connections.
+  enum Mode { kCgi, kFastCgi };
   // Starts it; fails the calling test (ADD_FAILURE) when it does not start.
-  explicit ScratchServer(Contents contents);
+  explicit ScratchServer(Contents contents, Mode mode = kCgi);
   ~ScratchServer();
   ScratchServer(const ScratchServer&) = delete;
   ScratchServer& operator=(const ScratchServer&) = delete;
