@@ -63,22 +63,29 @@ TEST_P(LogRotationTest, EveryEntryIsWholeInOneFileOrTheOther) {
                                             "SOAPAction: \"" + kServiceNamespace + "#getWordById\""};
 
   const int clients = 4, callsEach = GetParam().callsEach;
-  std::atomic<int> done{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> done{0}, running{clients};
   std::vector<std::vector<std::string>> failures(clients);
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&, c] {
-      for (int n = 0; n < callsEach; ++n) {
+      // Up to twice the calls, while the service is slow to take up the new file.
+      for (int n = 0; n < 2 * callsEach && !(stop && n >= callsEach); ++n) {
         const HttpResult answer = HttpRequest("POST", server.Endpoint(), body, headers);
         if (answer.status != 200 || answer.body.find(">kutya</value>") == std::string::npos)
           failures[c].push_back(std::to_string(answer.status) + " " + answer.error + answer.body);
         ++done;
       }
+      --running;
     });
   }
-  // Half-way through: rotated as logrotate does it with the packaged file.
-  while (done < clients * callsEach / 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Half-way through: rotated as logrotate does it with the packaged file;
+  // then the load goes on at least until the service writes the new file.
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+  while (done < clients * callsEach / 2 && running > 0) pause();
   const int renamed = std::rename(server.Log().c_str(), rotated.c_str());
+  while (ReadWholeFile(server.Log()).find(kQuery) == std::string::npos && running > 0) pause();
+  stop = true;
   for (std::thread& t : threads) t.join();
   ASSERT_EQ(renamed, 0);
 
@@ -90,7 +97,7 @@ TEST_P(LogRotationTest, EveryEntryIsWholeInOneFileOrTheOther) {
   EXPECT_TRUE(after.broken.empty()) << after.broken.front();
   EXPECT_GT(before.queries, 0u);
   EXPECT_GT(after.queries, 0u);
-  EXPECT_EQ(before.queries + after.queries, static_cast<size_t>(clients * callsEach));
+  EXPECT_EQ(before.queries + after.queries, static_cast<size_t>(done));
   // The service made the new file itself, with the mode that logrotate would give it.
   struct stat info {};
   ASSERT_EQ(stat(server.Log().c_str(), &info), 0);
