@@ -187,12 +187,12 @@ backup_database() {
 restore_database() {
   local copy=$1
   source "$share/firebird.sh" || finish
-  if [[ ! -f "$copy" || ! -r "$copy" ]]; then
-    problem "$copy is not a readable file"
-    finish
-  fi
   if [[ "$database" != /* ]]; then
     problem "DatabaseName in $settings names a Firebird server: restore on that server with gbak -rep"
+    finish
+  fi
+  if [[ ! -f "$copy" || ! -r "$copy" ]]; then
+    problem "$copy is not a readable file"
     finish
   fi
   local db stamp fresh kept out

@@ -257,5 +257,21 @@ TEST_F(OnlineBackupTest, ABrokenCopyIsNotRestored) {
   EXPECT_EQ(left, (std::vector<std::string>{"glossix.fdb", "lock"}));
 }
 
+// A database on a Firebird server is backed up through the server, and
+// verified the same way; a restore over it is refused (it belongs on the server).
+TEST_F(OnlineBackupTest, ADatabaseOnAFirebirdServerIsBackedUpThroughIt) {
+  const std::string database = EnvValue("GLOSSIX_TEST_SERVER_DATABASE");
+  std::ofstream(root_ + "/etc/glossix/glossix.conf", std::ios::app)
+      << "DatabaseName=" << database << "\nPassword=" << EnvValue("GLOSSIX_TEST_SYSDBA_PASSWORD") << "\n";
+  const std::string copy = dir_.Path() + "/server.fbk";
+  const CommandResult backup = Setup({"--backup", copy});
+  EXPECT_EQ(backup.exitStatus, 0) << backup.out << backup.err;
+  EXPECT_NE(backup.out.find("backed up " + database + " to " + copy + " (verified: "), std::string::npos)
+      << backup.out;
+  const CommandResult restore = Setup({"--restore", copy});
+  EXPECT_EQ(restore.exitStatus, 1);
+  EXPECT_NE(restore.out.find("names a Firebird server: restore on that server"), std::string::npos) << restore.out;
+}
+
 }  // namespace
 }  // namespace glossix::test
