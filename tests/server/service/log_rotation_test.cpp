@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -51,6 +52,8 @@ struct Load {
   int callsEach;
   const char* name;
 };
+
+void PrintTo(const Load& load, std::ostream* out) { *out << load.name; }
 
 class LogRotationTest : public ::testing::TestWithParam<Load> {};
 
