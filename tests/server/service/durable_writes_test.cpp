@@ -113,7 +113,7 @@ std::set<int> StoredEnglishIds(const ScratchServer& server) {
 }
 
 TEST(DurableWrites, AnsweredAddsAreDistinctAndSurviveKillingEveryProcess) {
-  ScratchServer server(ScratchServer::kSampleData, ScratchServer::kFastCgiWorkers, ScratchServer::kForcedWrites);
+  ScratchServer server(ScratchServer::kSampleData, ScratchServer::kFastCgi, ScratchServer::kForcedWrites);
   ASSERT_FALSE(server.Endpoint().empty());
 
   Writers first(server.Endpoint(), "first ", 8, 50);
