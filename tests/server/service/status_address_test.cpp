@@ -112,6 +112,9 @@ TEST_P(StatusAddress, AnswersOkWhileTheDatabaseAnswersAnd503WhileItsServerIsStop
   ExpectStatus("200 OK", "OK\n");
 
   EXPECT_EQ(ReadWholeFile(log_).size(), logged) << "the status was logged:\n" << ReadWholeFile(log_);
+  // The asking left the worker able to serve: its call attaches anew.
+  EXPECT_NE(Ask(Request("POST", "/soap/IGlossixService", call), call).Body().find("getGroupsResponse"),
+            std::string::npos);
 }
 
 TEST_P(StatusAddress, SettingsThatCannotBeReadAnswer503) {
