@@ -7,7 +7,8 @@
 #                                    Apache, PHP SOAP, clang, load driver,
 #                                    profiler, ccache for the test command's
 #                                    builds, lighttpd's TLS module and a
-#                                    keyring daemon for the sign-in tests)
+#                                    keyring daemon for the sign-in tests,
+#                                    logrotate for the package test)
 set -euo pipefail
 
 packages=(
@@ -23,7 +24,7 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
              apache2-bin apache2-utils libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind
-             ccache lighttpd-mod-openssl gnome-keyring dbus-daemon openssl)
+             ccache lighttpd-mod-openssl gnome-keyring dbus-daemon openssl logrotate)
 fi
 
 missing=()

@@ -2,11 +2,12 @@
 # A throwaway service for tests and benchmarks that must own their whole
 # database: a fresh embedded database (schema only, or with the sample data)
 # under its own Firebird root, served by its own lighttpd on 127.0.0.1.
-#   scratch-server.sh start DIR SERVER_BINARY [sample] [fastcgi]
+#   scratch-server.sh start DIR SERVER_BINARY [sample] [fastcgi] [forced]
 #     creates DIR (which must not hold a running scratch server), prints
 #     KEY=VALUE lines: GLOSSIX_ENDPOINT, SCRATCH_DATABASE, SCRATCH_LOG;
 #     with "fastcgi" the program runs as two FastCGI workers with persistent
-#     connections instead of as a CGI program
+#     connections instead of as a CGI program; with "forced" the database
+#     keeps Firebird's forced writes (otherwise turned off, as for tests)
 #   scratch-server.sh stop DIR
 #     stops its lighttpd; the files stay until DIR is removed
 set -euo pipefail
@@ -19,11 +20,12 @@ source "$root/packaging/share/firebird.sh"
 case "$action" in
   start)
     binary=$(readlink -f "$3")
-    mode=schema-only fastcgi=0
+    mode=schema-only fastcgi=0 forced=0
     for option in "${@:4}"; do
       case "$option" in
         sample) mode="" ;;
         fastcgi) fastcgi=1 ;;
+        forced) forced=1 ;;
         *) echo "scratch-server: unknown option $option" >&2; exit 2 ;;
       esac
     done
@@ -31,7 +33,7 @@ case "$action" in
     dir=$(cd "$dir" && pwd)
     make_firebird_root "$dir/firebird"
     create_dictionary_database "$dir/firebird" "$dir/firebird/dictionary.fdb" $mode
-    use_async_writes "$dir/firebird" "$dir/firebird/dictionary.fdb"
+    [[ $forced -eq 1 ]] || use_async_writes "$dir/firebird" "$dir/firebird/dictionary.fdb"
     write_settings "$dir/glossix.conf" "$dir/firebird/dictionary.fdb" SYSDBA "" "$dir/cgi.log" "$dir/firebird"
     if [[ $fastcgi -eq 1 ]]; then
       start_lighttpd_fastcgi "$dir/lighttpd" "$binary" 2 "GLOSSIX_SETTINGS=$dir/glossix.conf" \
@@ -47,7 +49,7 @@ case "$action" in
     stop_lighttpd "$dir/lighttpd"
     ;;
   *)
-    echo "usage: $0 start DIR SERVER_BINARY [sample] [fastcgi] | stop DIR" >&2
+    echo "usage: $0 start DIR SERVER_BINARY [sample] [fastcgi] [forced] | stop DIR" >&2
     exit 2
     ;;
 esac

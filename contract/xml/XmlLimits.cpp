@@ -122,9 +122,51 @@ void CountUnfinishedTag(Counter& counter) {
   if (Over(tag.attributes, counter.limits.maxAttributesPerElement)) BreachAttributes(counter);
 }
 
+bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+// Whether the parser reads `bytes` as UTF-8: no byte order mark but UTF-8's,
+// a "<" first, no zero byte, and a declaration that names no encoding or
+// UTF-8.
+bool ReadAsUtf8(std::string_view bytes) {
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.empty() || bytes.front() != '<' || bytes.find('\0') != std::string_view::npos) return false;
+  if (!StartsWith(bytes, "<?xml")) return true;
+  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+  const size_t name = declaration.find("encoding");
+  if (name == std::string_view::npos) return true;
+  std::string_view value = declaration.substr(name + 8);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '=' || value.front() == '"' ||
+                            value.front() == '\'' || value.front() == '\t' || value.front() == '\r' ||
+                            value.front() == '\n')) {
+    value.remove_prefix(1);
+  }
+  static constexpr std::string_view kUtf8 = "utf-8";
+  if (value.size() <= kUtf8.size() || (value[kUtf8.size()] != '"' && value[kUtf8.size()] != '\'')) return false;
+  for (size_t i = 0; i < kUtf8.size(); ++i) {
+    if ((value[i] | 0x20) != kUtf8[i]) return false;
+  }
+  return true;
+}
+
+// In UTF-8 every element, comment and processing instruction begins with a
+// "<" byte, every attribute and namespace declaration holds a "=" byte, and
+// no byte of a longer character is either: when those bytes alone keep
+// within the limits, the counting pass cannot find a breach. A request is
+// nearly always such a document, and this spares it a second parse.
+bool MarkupKeepsWithinLimits(std::string_view bytes, const XmlParseLimits& limits) {
+  if (!ReadAsUtf8(bytes)) return false;
+  size_t opens = 0, equals = 0;
+  for (char c : bytes) {
+    opens += c == '<';
+    equals += c == '=';
+  }
+  return !Over(equals, limits.maxAttributesPerElement) && !Over(opens + equals, limits.maxElementsPerMessage);
+}
+
 }  // namespace
 
 std::optional<LimitBreach> FindLimitBreach(std::string_view bytes, const XmlParseLimits& limits) {
+  if (MarkupKeepsWithinLimits(bytes, limits)) return std::nullopt;
   SilenceGenericErrors();
   // The first four bytes tell the encoding, as they do to the tree pass.
   const size_t head = std::min<size_t>(bytes.size(), 4);

@@ -1,5 +1,7 @@
 #include "server/http/CgiEnvironment.h"
 
+#include <cstring>
+
 #include "contract/TextUtil.h"
 
 extern char** environ;
@@ -10,11 +12,13 @@ CgiEnvironment CgiEnvironment::FromProcess() { return FromEntries(environ); }
 
 CgiEnvironment CgiEnvironment::FromEntries(char* const* entries) {
   std::vector<std::pair<std::string, std::string>> vars;
+  size_t count = 0;
+  for (char* const* e = entries; e != nullptr && *e != nullptr; ++e) ++count;
+  vars.reserve(count);
   for (char* const* e = entries; e != nullptr && *e != nullptr; ++e) {
-    std::string entry(*e);
-    size_t eq = entry.find('=');
-    if (eq == std::string::npos) continue;
-    vars.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    const char* eq = std::strchr(*e, '=');
+    if (eq == nullptr) continue;
+    vars.emplace_back(std::string(*e, static_cast<size_t>(eq - *e)), std::string(eq + 1));
   }
   return CgiEnvironment(std::move(vars));
 }

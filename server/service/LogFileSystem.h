@@ -16,6 +16,7 @@ class LogFileSystem {
   virtual ~LogFileSystem() = default;
   virtual int Open(const char* path, int flags, mode_t mode);
   virtual int Fstat(int fd, struct stat* info);
+  virtual int Lstat(const char* path, struct stat* info);
   // flock(2); the log only asks with LOCK_NB.
   virtual int Flock(int fd, int operation);
   virtual ssize_t Write(int fd, const void* data, size_t n);

@@ -1,6 +1,8 @@
 // The operation log: a text file that every server process appends to, one
-// entry at a time. The file is opened for each entry and closed after it; an
-// entry is either whole in the file or not there at all.
+// entry at a time; an entry is either whole in the file or not there at all.
+// A process keeps the file open between entries and opens it again as soon
+// as the path names another file or none (a log rotated by renaming, or
+// removed), so rotation needs no signal and no entry goes to a renamed file.
 #pragma once
 
 #include <chrono>

@@ -62,7 +62,8 @@ expect "conffiles of glossix-server" "$(dpkg-deb --info "$server_deb" conffiles)
 /etc/apache2/conf-available/glossix.conf
 /etc/apache2/conf-available/glossix-fcgid.conf
 /etc/lighttpd/conf-available/50-glossix.conf
-/etc/lighttpd/conf-available/50-glossix-fastcgi.conf"
+/etc/lighttpd/conf-available/50-glossix-fastcgi.conf
+/etc/logrotate.d/glossix"
 mkdir "$work/control"
 dpkg-deb --control "$server_deb" "$work/control"
 for script in postinst postrm; do
@@ -79,12 +80,16 @@ expect "files of glossix-server" "$(listing "$server_deb")" \
 -rw-r----- root/root ./etc/glossix/glossix.conf
 -rw-r--r-- root/root ./etc/lighttpd/conf-available/50-glossix-fastcgi.conf
 -rw-r--r-- root/root ./etc/lighttpd/conf-available/50-glossix.conf
+-rw-r--r-- root/root ./etc/logrotate.d/glossix
+-rw-r--r-- root/root ./lib/systemd/system/glossix-backup.service
+-rw-r--r-- root/root ./lib/systemd/system/glossix-backup.timer
 -rwxr-xr-x root/root ./usr/lib/cgi-bin/glossixServer.cgi
 -rw-r--r-- root/root ./usr/lib/glossix/firebird/firebird.conf
 lrwxrwxrwx root/root ./usr/lib/glossix/firebird/intl
 lrwxrwxrwx root/root ./usr/lib/glossix/firebird/plugins.conf
 -rwxr-xr-x root/root ./usr/sbin/glossix-server-setup
 -rw-r--r-- root/root ./usr/share/doc/glossix-server/copyright
+-rw-r--r-- root/root ./usr/share/glossix/backup.sh
 -rw-r--r-- root/root ./usr/share/glossix/firebird.sh
 -rw-r--r-- root/root ./usr/share/glossix/glossix.conf
 -rw-r--r-- root/root ./usr/share/glossix/sample-data.sql
@@ -142,6 +147,7 @@ done <<EOF
 /var/lib/glossix/glossix.fdb $web_user:$web_group 660
 /var/lib/glossix/lock $web_user:$web_group 770
 /var/log/glossix $web_user:$log_group 2750
+/var/backups/glossix $settings_owner:$web_group 750
 EOF
 # The package's Firebird root is the one the run command and the tests use.
 source "$source_dir/packaging/share/firebird.sh"
@@ -205,6 +211,35 @@ expect_in "setup moves the group generator" "$out" \
   "moved the id generator gen_groups_id from 4 to 9, the largest stored group id"
 "${setup[@]}" --check >/dev/null 2>&1
 expect "check after the setup" "$?" 0
+
+# --- The daily backup ------------------------------------------------------------
+# The timer and its service load without a complaint from systemd (the
+# service pointed at the setup command in the root), the postinst enables
+# the timer, and a backup made as the service makes it lands in the backup
+# folder, for root and the web server's group only.
+mkdir "$work/units"
+cp "$root/lib/systemd/system/glossix-backup.timer" "$work/units/"
+sed "s|/usr/sbin/glossix-server-setup|$root/usr/sbin/glossix-server-setup|" \
+  "$root/lib/systemd/system/glossix-backup.service" > "$work/units/glossix-backup.service"
+if command -v systemd-analyze >/dev/null; then
+  expect "systemd accepts the backup units" \
+    "$(cd "$work/units" && systemd-analyze verify --man=no glossix-backup.timer glossix-backup.service 2>&1; echo "status $?")" \
+    "status 0"
+fi
+expect "the timer runs daily and catches up" "$(grep -E '^(OnCalendar|Persistent|WantedBy)=' "$work/units/glossix-backup.timer")" \
+  "OnCalendar=daily
+Persistent=true
+WantedBy=timers.target"
+expect "the service backs up" "$(grep '^ExecStart=' "$root/lib/systemd/system/glossix-backup.service")" \
+  "ExecStart=/usr/sbin/glossix-server-setup --backup"
+expect_in "the postinst enables the timer" "$(cat "$work/control/postinst")" "deb-systemd-helper enable glossix-backup.timer"
+expect "the packaged settings keep 7 copies" "$(grep '^BackupKeep=' "$settings_file")" "BackupKeep=7"
+out=$("${setup[@]}" --backup 2>&1)
+expect "a backup's exit status" "$?" 0
+expect_in "the backup is verified" "$out" "backed up $root/var/lib/glossix/glossix.fdb to $root/var/backups/glossix/glossix-"
+copies=("$root"/var/backups/glossix/glossix-*.fbk)
+expect "one copy in the backup folder" "${#copies[@]}" 1
+expect "owner and mode of the copy" "$(stat -c '%U:%G %a' "${copies[0]}" 2>&1)" "$settings_owner:$web_group 640"
 
 # --- Users and editors -----------------------------------------------------------
 # The users file starts empty; the packaged settings let any signed-in user
@@ -468,6 +503,21 @@ include \"$lighttpd/50-glossix-fastcgi.conf\""; then
     fail "the two workers attached $((attached - attached_before)) times"
 else
   fail "lighttpd with FastCGI did not start: $(cat "$work/lighttpd-start.log" "$lighttpd/error.log" 2>/dev/null)"
+fi
+
+# --- The log's rotation ---------------------------------------------------------
+# The packaged logrotate file, pointed at the root (and, unprivileged, at this
+# user), rotates the log by renaming it and leaves the new file to the service.
+if command -v logrotate >/dev/null; then
+  sed -e "s|/var/log/glossix/|$root/var/log/glossix/|" -e "s|^\([[:space:]]*su \).*|\1$web_user $log_group|" \
+    "$root/etc/logrotate.d/glossix" > "$work/logrotate.conf"
+  entries=$(grep -c '' "$log")
+  out=$(logrotate -f -s "$work/logrotate.state" "$work/logrotate.conf" 2>&1)
+  expect "logrotate rotates the log" "$out status $?" " status 0"
+  expect "the rotated log holds every entry, uncompressed" "$(grep -c '' "$log.1" 2>&1)" "$entries"
+  [[ ! -e "$log" ]] && pass || fail "logrotate made a new log: the service makes it"
+else
+  echo "logrotate is not installed: the log's rotation is not checked"
 fi
 
 echo "package test: $passed passed, $failed failed"

@@ -19,6 +19,7 @@ done <<'TABLE'
 packaging/apache/glossix.conf              docs/operating.md
 packaging/apache/glossix-fcgid.conf        docs/operating.md
 packaging/lighttpd/50-glossix-fastcgi.conf docs/operating.md
+packaging/logrotate/glossix                docs/operating.md
 TABLE
 echo "documentation snippets: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -25,7 +25,7 @@ std::string ValueOf(const std::string& lines, const std::string& key) {
 
 }  // namespace
 
-ScratchServer::ScratchServer(Contents contents) {
+ScratchServer::ScratchServer(Contents contents, Mode mode, Writes writes) {
   std::filesystem::create_directories(EnvDir());
   std::string pattern = EnvDir() + "/scratch-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -35,6 +35,8 @@ ScratchServer::ScratchServer(Contents contents) {
   dir_ = pattern;
   std::vector<std::string> args = {"start", dir_, GLOSSIX_SERVER_BIN};
   if (contents == kSampleData) args.push_back("sample");
+  if (mode == kFastCgi) args.push_back("fastcgi");
+  if (writes == kForcedWrites) args.push_back("forced");
   const CommandResult started = RunCommand(kScript, args);
   endpoint_ = ValueOf(started.out, "GLOSSIX_ENDPOINT");
   database_ = ValueOf(started.out, "SCRATCH_DATABASE");

@@ -11,8 +11,11 @@ namespace glossix::test {
 class ScratchServer {
  public:
   enum Contents { kEmpty, kSampleData };
+  // The program as a CGI program, or as two FastCGI workers with persistent connections.
+  enum Mode { kCgi, kFastCgi };
+  enum Writes { kAsyncWrites, kForcedWrites };  // forced: Firebird's default, durable
   // Starts it; fails the calling test (ADD_FAILURE) when it does not start.
-  explicit ScratchServer(Contents contents);
+  explicit ScratchServer(Contents contents, Mode mode = kCgi, Writes writes = kAsyncWrites);
   ~ScratchServer();
   ScratchServer(const ScratchServer&) = delete;
   ScratchServer& operator=(const ScratchServer&) = delete;

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "contract/Errors.h"
 #include "server/service/LogFileSystem.h"
@@ -186,6 +187,19 @@ TEST(OperationLogFaults, ALogThatIsNoRegularFileIsRefusedAtOnce) {
       close(reader);
     }
   }
+}
+
+TEST(OperationLog, AnEntryGoesToTheFileThePathNamesNowAfterARenameOrRemoval) {
+  TempFolder dir;
+  const std::string log = dir.Path() + "/cgi.log";
+  AppendLogEntry(log, "first");
+  ASSERT_EQ(rename(log.c_str(), (log + ".1").c_str()), 0);
+  AppendLogEntry(log, "second");
+  EXPECT_EQ(ReadWholeFile(log + ".1"), "first\r\n");
+  EXPECT_EQ(ReadWholeFile(log), "second\r\n");
+  ASSERT_EQ(unlink(log.c_str()), 0);
+  AppendLogEntry(log, "third");
+  EXPECT_EQ(ReadWholeFile(log), "third\r\n");
 }
 
 TEST(OperationLogFaults, TheWaitForAnotherProcessesLockEnds) {
