@@ -13,6 +13,7 @@
 #include "server/web/RequestDeadline.h"
 #include "server/web/RequestHandler.h"
 #include "server/cgi/StandardStreams.h"
+#include "server/service/DatabaseStatus.h"
 #include "server/service/FbClient.h"
 #include "server/service/GlossixServiceImpl.h"
 #include "server/service/PersistentConnection.h"
@@ -53,9 +54,15 @@ int main() {
   service::RegisterGlossixServiceImpl(context);
 
   const service::ServiceSettings& settings = context.settings;
-  const web::RequestLimits limits{settings.requestTimeout,          settings.maxRequestSize,
-                                  settings.maxAttributesPerElement, settings.maxElementsPerMessage,
-                                  settings.readers,                 settings.realm};
+  // The status address asks at request time, so a worker's connection made
+  // below is the one it uses.
+  const web::RequestLimits limits{settings.requestTimeout,
+                                  settings.maxRequestSize,
+                                  settings.maxAttributesPerElement,
+                                  settings.maxElementsPerMessage,
+                                  settings.readers,
+                                  settings.realm,
+                                  [&context] { return service::DatabaseProblem(context.settings, context.connection); }};
 
   // A reader that went away must not end the process before it has cleaned up.
   signal(SIGPIPE, SIG_IGN);

@@ -1,11 +1,12 @@
 // TwmDict: the web module of the program. It holds the three components (SOAP
-// dispatcher, SOAP invoker, WSDL publisher) and a table of three routes, tried
-// in order, that hands a request to one of them:
-//   SOAP endpoint   POST  /soap*      the SOAP dispatcher
-//   WSDL publisher  any   /wsdl*      the publisher's documents and listing
-//   pages           any   every path  the information page (or WS-Inspection)
+// dispatcher, SOAP invoker, WSDL publisher) and a table of routes, tried in
+// order, that hands a request to one of them:
+//   SOAP endpoint   POST      /soap*      the SOAP dispatcher
+//   WSDL publisher  any       /wsdl*      the publisher's documents and listing
+//   status          GET HEAD  /status     whether the database answers (StatusCheck)
+//   pages           any       every path  the information page (or WS-Inspection)
 // An error raised while routing is answered with the application error page.
-// With page readers set, the WSDL and pages routes answer only to them.
+// With page readers set, the WSDL, status and pages routes answer only to them.
 // One per request.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "server/http/CGIResponse.h"
 #include "server/soap/HTTPSoapDispatcher.h"
 #include "server/soap/HTTPSoapInvoker.h"
+#include "server/web/StatusCheck.h"
 #include "server/wsdl/WSDLHTMLPublish.h"
 
 namespace glossix::web {
@@ -39,6 +41,10 @@ class TwmDict {
     realm_ = std::move(realm);
   }
 
+  // What the status address answers; without one, /status is a page like any other path.
+  void SetStatusCheck(StatusCheck check) { statusCheck_ = std::move(check); }
+  const StatusCheck& GetStatusCheck() const { return statusCheck_; }
+
   THTTPSoapDispatcher HTTPSoapDispatcher1;
   THTTPSoapInvoker HTTPSoapInvoker1;
   TWSDLHTMLPublish WSDLHTMLPublish1;
@@ -51,6 +57,7 @@ class TwmDict {
 
   std::string pageReaders_;
   std::string realm_ = "Glossix";
+  StatusCheck statusCheck_;
 };
 
 }  // namespace glossix::web

@@ -9,6 +9,7 @@
 
 #include "server/http/CGIRequest.h"
 #include "server/http/CGIResponse.h"
+#include "server/web/StatusCheck.h"
 
 namespace glossix::web {
 
@@ -27,6 +28,8 @@ struct RequestLimits {
   // service decides on its operations by itself.
   std::string pageReaders{};
   std::string realm = "Glossix";
+  // What the status address answers (MyWebModule); none: /status is a page.
+  StatusCheck statusCheck{};
 };
 
 // Handles one request. Never raises; write failures of `output` are not

@@ -193,6 +193,25 @@ expect "setup puts them right" "$?" 0
 expect "setup restores the settings file's mode" "$(stat -c %a "$settings_file")" 640
 expect "setup gives the database back" "$(stat -c '%U %a' "$database")" "$web_user 660"
 
+# Rows stored with ids ahead of the generators (a restore, SQL): --check
+# names each generator behind, the setup moves it up to the largest id.
+"${as_web_user[@]}" env FIREBIRD="$root/usr/lib/glossix/firebird" FIREBIRD_LOCK="$root/var/lib/glossix/lock" \
+  isql-fb -q -ch UTF8 -bail -user SYSDBA "$database" <<<"insert into expressions values (40, 1, 'EN', 'restored');
+insert into groups values (9, 'restored'); commit;" || fail "rows with ids ahead could not be stored"
+out=$("${setup[@]}" --check 2>&1)
+expect "check exit status with generators behind" "$?" 1
+expect_in "check names the expression generator" "$out" \
+  "problem: the id generator gen_expressions_id (11) is behind the stored expression ids (largest 40)"
+expect_in "check names the group generator" "$out" \
+  "problem: the id generator gen_groups_id (4) is behind the stored group ids (largest 9)"
+out=$("${setup[@]}" 2>&1)
+expect_in "setup moves the expression generator" "$out" \
+  "moved the id generator gen_expressions_id from 11 to 40, the largest stored expression id"
+expect_in "setup moves the group generator" "$out" \
+  "moved the id generator gen_groups_id from 4 to 9, the largest stored group id"
+"${setup[@]}" --check >/dev/null 2>&1
+expect "check after the setup" "$?" 0
+
 # --- The daily backup ------------------------------------------------------------
 # The timer and its service load without a complaint from systemd (the
 # service pointed at the setup command in the root), the postinst enables
