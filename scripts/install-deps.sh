@@ -21,11 +21,12 @@ packages=(
   lighttpd
   xvfb xauth
 )
-if [[ "${1:-}" == "--test" ]]; then
+if [[ "${1:-}" == "--test" || "${1:-}" == "--bench" ]]; then
   packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
              apache2-bin apache2-utils libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind
              ccache lighttpd-mod-openssl gnome-keyring dbus-daemon openssl logrotate)
 fi
+[[ "${1:-}" == "--bench" ]] && packages+=(php-fpm php-interbase strace)
 
 missing=()
 for p in "${packages[@]}"; do
