@@ -7,7 +7,9 @@
 #                                    Apache, PHP SOAP, clang, load driver,
 #                                    profiler, ccache for the test command's
 #                                    builds, lighttpd's TLS module and a
-#                                    keyring daemon for the sign-in tests)
+#                                    keyring daemon for the sign-in tests,
+#                                    Apache whole, lintian and hardening-check
+#                                    for the package tests)
 set -euo pipefail
 
 packages=(
@@ -22,8 +24,8 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
-             apache2-bin apache2-utils libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind
-             ccache lighttpd-mod-openssl gnome-keyring dbus-daemon openssl)
+             apache2 apache2-bin apache2-utils libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind
+             ccache lighttpd-mod-openssl gnome-keyring dbus-daemon openssl lintian devscripts ucf)
 fi
 
 missing=()
