@@ -25,10 +25,16 @@ done
 # Into the namespaces first: the test's processes die with it, its mounts
 # and network are its own. bash is the namespace's first process, which
 # reaps the daemons' ended processes, as init does.
-if [[ -z "${GLOSSIX_LIFECYCLE_INSIDE:-}" ]]; then
-  exec timeout 600 env GLOSSIX_LIFECYCLE_INSIDE=1 \
-    unshare --mount --pid --net --fork --mount-proc --propagation private bash "$0" "$@"
+# Its folder is made here, outside, and goes once they have ended.
+if [[ -z "${GLOSSIX_LIFECYCLE_WORK:-}" ]]; then
+  work=$(mktemp -d /tmp/glossix-lifecycle.XXXXXX)
+  timeout 600 env GLOSSIX_LIFECYCLE_WORK="$work" \
+    unshare --mount --pid --net --fork --kill-child --mount-proc --propagation private bash "$0" "$@"
+  status=$?
+  rmdir "$work"
+  exit $status
 fi
+work=$GLOSSIX_LIFECYCLE_WORK
 ip link set lo up
 
 passed=0 failed=0
@@ -46,7 +52,6 @@ expect_in() {
 }
 
 # The system: / under a layer in memory, with fresh /run and /tmp.
-work=$(mktemp -d /tmp/glossix-lifecycle.XXXXXX)
 mount -t tmpfs -o size=2g tmpfs "$work"
 mkdir "$work/upper" "$work/layer" "$work/system"
 system=$work/system
