@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+# shellcheck shell=bash
 # Backups of the dictionary database for glossix-server-setup, which sources
 # this file after reading the settings and calls one of:
 #   backup_database [FILE]

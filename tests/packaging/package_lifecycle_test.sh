@@ -73,7 +73,8 @@ on_system() {
 
 # The packages: the one built, and the previous version made from it.
 mkdir "$system/tmp/debs"
-cp "$packages"/glossix-server_*.deb "$system/tmp/debs/new.deb"
+# The newest: a build folder keeps the packages of earlier versions too.
+cp "$(ls -t "$packages"/glossix-server_*.deb | head -n 1)" "$system/tmp/debs/new.deb"
 previous=$work/previous
 dpkg-deb -R "$system/tmp/debs/new.deb" "$previous"
 sed -i 's/^Version: .*/Version: 1.0.0/' "$previous/DEBIAN/control"

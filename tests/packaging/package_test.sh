@@ -47,8 +47,9 @@ else
 fi
 web_group=$(id -gn "$web_user")
 
-server_deb=$(ls "$packages"/glossix-server_*.deb 2>/dev/null | head -n 1)
-client_deb=$(ls "$packages"/glossix-client_*.deb 2>/dev/null | head -n 1)
+# The newest of each: a build folder keeps the packages of earlier versions too.
+server_deb=$(ls -t "$packages"/glossix-server_*.deb 2>/dev/null | head -n 1)
+client_deb=$(ls -t "$packages"/glossix-client_*.deb 2>/dev/null | head -n 1)
 [[ -f "$server_deb" ]] || { echo "no glossix-server package in $packages"; exit 1; }
 
 # --- Control data ----------------------------------------------------------------
