@@ -4,6 +4,8 @@
 //   SOAP endpoint   POST  /soap*      the SOAP dispatcher
 //   WSDL publisher  any   /wsdl*      the publisher's documents and listing
 //   pages           any   every path  the information page (or WS-Inspection)
+// While the embedded engine's recovery window is open, the SOAP endpoint
+// answers 503 without calling the service (EngineRecovery).
 // An error raised while routing is answered with the application error page.
 // With page readers set, the WSDL and pages routes answer only to them.
 // One per request.
@@ -16,6 +18,7 @@
 #include "server/http/CGIResponse.h"
 #include "server/soap/HTTPSoapDispatcher.h"
 #include "server/soap/HTTPSoapInvoker.h"
+#include "server/web/EngineRecovery.h"
 #include "server/wsdl/WSDLHTMLPublish.h"
 
 namespace glossix::web {
@@ -39,6 +42,14 @@ class TwmDict {
     realm_ = std::move(realm);
   }
 
+  // The recovery window that the SOAP endpoint respects; must outlive the
+  // module. nullptr: none.
+  void SetEngineRecovery(const EngineRecovery* recovery) { recovery_ = recovery; }
+
+  // True when the recovery window is open: the response is the refusal, and
+  // a process that has loaded the engine is asked to end after it.
+  bool RefusedWhileEngineRecovers(TCGIResponse& response) const;
+
   THTTPSoapDispatcher HTTPSoapDispatcher1;
   THTTPSoapInvoker HTTPSoapInvoker1;
   TWSDLHTMLPublish WSDLHTMLPublish1;
@@ -51,6 +62,7 @@ class TwmDict {
 
   std::string pageReaders_;
   std::string realm_ = "Glossix";
+  const EngineRecovery* recovery_ = nullptr;
 };
 
 }  // namespace glossix::web

@@ -9,6 +9,7 @@
 
 #include "server/http/CGIRequest.h"
 #include "server/http/CGIResponse.h"
+#include "server/web/EngineRecovery.h"
 
 namespace glossix::web {
 
@@ -27,6 +28,9 @@ struct RequestLimits {
   // service decides on its operations by itself.
   std::string pageReaders{};
   std::string realm = "Glossix";
+  // The embedded engine's recovery window: the deadline opens it, and SOAP
+  // calls are refused while it is open. Disabled: a database on a server.
+  EngineRecovery recovery{};
 };
 
 // Handles one request. Never raises; write failures of `output` are not
