@@ -8,6 +8,7 @@
 // answered write is in the database.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +17,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <regex>
@@ -27,9 +30,11 @@
 #include <thread>
 #include <vector>
 
+#include "server/web/EngineRecovery.h"
 #include "tests/server/service/ServiceTestEnv.h"
 #include "tests/support/CgiRun.h"
 #include "tests/support/CommandRun.h"
+#include "tests/support/FastCgiRun.h"
 
 namespace glossix::test {
 namespace {
@@ -230,17 +235,17 @@ int AddedId(const std::string& output, const std::string& text) {
   return std::stoi(m[1].str());
 }
 
-// The numbers of the English rows in the database.
-std::set<int> StoredEnglishIds(const PrivateDatabase& db) {
+// The numbers of the English rows in the database, read by isql through
+// `engine` (a shell snippet that runs isql-fb on the database with its arguments).
+std::set<int> StoredEnglishIds(const std::string& engine) {
   CommandOptions options;
   options.timeoutSeconds = 60;
   const CommandResult result = RunCommand(
       "/bin/bash",
       {"-c",
        "source \"$0\"/packaging/share/firebird.sh && "
-       "printf \"set heading off;\\nselect id from expressions where lang = 'EN';\\n\" | "
-       "embedded_isql \"$1\" \"$1/glossix.fdb\" -user SYSDBA",
-       GLOSSIX_SOURCE_DIR, db.Dir()},
+       "printf \"set heading off;\\nselect id from expressions where lang = 'EN';\\n\" | " + engine,
+       GLOSSIX_SOURCE_DIR},
       options);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   std::istringstream rows(result.out);
@@ -249,12 +254,72 @@ std::set<int> StoredEnglishIds(const PrivateDatabase& db) {
   return ids;
 }
 
-TEST(EngineFaults, TheServiceAnswersAgainWhileRequestsKeepComing) {
-  // With the default window (the deadline and 5 s): about 75 kills over 25 s
-  // under load, then one call every 3 s, as a quiet service gets them, which
-  // would keep stuck shared memory in use for ever without the window.
-  constexpr int kWindowSeconds = kDeadlineSeconds + 5;
-  PrivateDatabase db;
+// A dictionary database for the program, embedded or on a Firebird server.
+class ServiceDatabase {
+ public:
+  virtual ~ServiceDatabase() = default;
+  virtual std::string Settings() const = 0;
+  virtual std::set<int> StoredEnglishIds() const = 0;
+};
+
+class EmbeddedDatabase : public ServiceDatabase {
+ public:
+  std::string Settings() const override { return db_.Settings(); }
+  std::set<int> StoredEnglishIds() const override {
+    return test::StoredEnglishIds("embedded_isql '" + db_.Dir() + "' '" + db_.Dir() + "/glossix.fdb' -user SYSDBA");
+  }
+
+ private:
+  PrivateDatabase db_;
+};
+
+// A database of its own on the test environment's private Firebird server.
+class ServerDatabase : public ServiceDatabase {
+ public:
+  ServerDatabase() {
+    const std::string instance = EnvValue("GLOSSIX_TEST_INSTANCE_DIR");
+    std::string port;
+    std::ifstream(instance + "/port") >> port;
+    std::ifstream(instance + "/sysdba-password") >> password_;
+    name_ = "localhost/" + port + ":" + dir_.Path() + "/glossix.fdb";
+    const std::string command =
+        "bash -c 'source \"$0\"/packaging/share/firebird.sh && "
+        "{ echo \"create database $(sql_literal \"$1\") user '\\''SYSDBA'\\'' password $(sql_literal \"$2\") "
+        "page_size 8192 default character set UTF8;\"; cat \"$firebird_script_dir\"/schema.sql "
+        "\"$firebird_script_dir\"/sample-data.sql; } | env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -ch UTF8 -bail "
+        ">/dev/null && env -u FIREBIRD -u FIREBIRD_LOCK gfix -write async -user SYSDBA -password \"$2\" \"$1\" && "
+        "printf \"DatabaseName=%s\\nUserName=SYSDBA\\nPassword=%s\\nLogFile=%s\\n\" \"$1\" \"$2\" \"$3\" > \"$4\"' '" +
+        std::string(GLOSSIX_SOURCE_DIR) + "' '" + name_ + "' '" + password_ + "' '" + dir_.Path() + "/cgi.log' '" +
+        Settings() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  std::string Settings() const override { return dir_.Path() + "/glossix.conf"; }
+  std::set<int> StoredEnglishIds() const override {
+    return test::StoredEnglishIds("env -u FIREBIRD -u FIREBIRD_LOCK isql-fb -q -user SYSDBA -password '" + password_ +
+                                  "' '" + name_ + "'");
+  }
+
+ private:
+  TempDir dir_;
+  std::string name_;
+  std::string password_;
+};
+
+struct EngineCase {
+  const char* name;
+  std::unique_ptr<ServiceDatabase> (*make)();
+  // How long after the kills the service may still not answer.
+  int outageSeconds;
+};
+
+class KillsUnderTraffic : public testing::TestWithParam<EngineCase> {};
+
+// About 75 kills over 25 s under load from 8 clients, then one call every
+// 3 s, as a quiet service gets them; with the embedded engine the calls
+// overlap the stuck processes, which without the recovery window would keep
+// the stuck shared memory in use for as long as they come.
+TEST_P(KillsUnderTraffic, TheServiceAnswersAgainAndKeepsEveryAnsweredWrite) {
+  const std::unique_ptr<ServiceDatabase> db = GetParam().make();
 
   std::mutex mutex;
   std::map<pid_t, Clock::time_point> running;
@@ -270,7 +335,7 @@ TEST(EngineFaults, TheServiceAnswersAgainWhileRequestsKeepComing) {
         const std::string body = AddExpression(text);
         std::string output;
         pid_t mine = 0;
-        int status = RunQuietly(SoapEnv(db.Settings(), "addExpression", body), body, [&](pid_t pid) {
+        int status = RunQuietly(SoapEnv(db->Settings(), "addExpression", body), body, [&](pid_t pid) {
           std::lock_guard<std::mutex> lock(mutex);
           running[mine = pid] = Clock::now();
         }, &output);
@@ -295,39 +360,99 @@ TEST(EngineFaults, TheServiceAnswersAgainWhileRequestsKeepComing) {
         if (!running.empty()) {
           auto victim = std::next(running.begin(), static_cast<long>(random() % running.size()));
           killed = kill(victim->first, SIGKILL) == 0;
+          kills += killed;
         }
       }
       if (!killed) std::this_thread::sleep_for(5ms);
     }
-    ++kills;
   }
   const Clock::time_point killsEnded = Clock::now();
   stop = true;
 
-  // One call every 3 s until one is answered, for a bounded time.
-  bool answered = false;
-  Clock::time_point next = killsEnded;
-  while (!answered && Clock::now() - killsEnded < std::chrono::seconds(kDeadlineSeconds + kWindowSeconds + 30)) {
-    std::this_thread::sleep_until(next);
-    next += 3s;
-    answered = Answered(RunCgi(SoapEnv(db.Settings(), "getGroups", kGetGroups), kGetGroups, GLOSSIX_SERVER_BIN,
-                               kDeadlineSeconds + 5));
+  // A call every 3 s, each in its own process whether or not the one
+  // before has ended, until one is answered; for a bounded time.
+  std::atomic<bool> answered{false};
+  Clock::time_point answeredAt;
+  std::vector<std::thread> probes;
+  const Clock::time_point giveUp = killsEnded + std::chrono::seconds(GetParam().outageSeconds + 30);
+  for (Clock::time_point next = killsEnded; !answered && Clock::now() < giveUp; next += 3s) {
+    probes.emplace_back([&] {
+      if (!Answered(RunCgi(SoapEnv(db->Settings(), "getGroups", kGetGroups), kGetGroups, GLOSSIX_SERVER_BIN,
+                           kDeadlineSeconds + 5)))
+        return;
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!answered) answeredAt = Clock::now();
+      answered = true;
+    });
+    while (!answered && Clock::now() < next + 3s) std::this_thread::sleep_for(20ms);
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - killsEnded).count();
+  for (std::thread& t : probes) t.join();
   for (std::thread& t : clients) t.join();
+  const double seconds = std::chrono::duration<double>((answered ? answeredAt : Clock::now()) - killsEnded).count();
 
-  std::string summary = "kills " + std::to_string(kills) + ", refused " + std::to_string(refused) +
+  std::string summary = std::string(GetParam().name) + ": kills " + std::to_string(kills) + ", answered adds " +
+                        std::to_string(acknowledged.size()) + ", refused " + std::to_string(refused) +
                         ", answering again " + std::to_string(seconds) + " s after the kills; exits:";
   for (const auto& [status, count] : exits) summary += " " + std::to_string(status) + "x" + std::to_string(count);
   std::printf("%s\n", summary.c_str());
   RecordProperty("summary", summary);
-  EXPECT_GT(kills, 50);
+  EXPECT_GT(kills, 60);
   EXPECT_TRUE(answered) << summary;
-  EXPECT_LT(seconds, kDeadlineSeconds + kWindowSeconds + 5) << summary;
+  EXPECT_LT(seconds, GetParam().outageSeconds) << summary;
 
-  const std::set<int> stored = StoredEnglishIds(db);
-  EXPECT_FALSE(acknowledged.empty());
+  const std::set<int> stored = db->StoredEnglishIds();
+  EXPECT_FALSE(acknowledged.empty()) << summary;
   for (int id : acknowledged) EXPECT_TRUE(stored.count(id)) << "answered add " << id << " is not stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EngineFaults, KillsUnderTraffic,
+    testing::Values(
+        // The default window (the deadline and 5 s), after the last deadline, and a few seconds.
+        EngineCase{"embedded", [] { return std::unique_ptr<ServiceDatabase>(new EmbeddedDatabase); },
+                   kDeadlineSeconds + (kDeadlineSeconds + 5) + 5},
+        // The first call after the kills is answered.
+        EngineCase{"server", [] { return std::unique_ptr<ServiceDatabase>(new ServerDatabase); }, 3}),
+    [](const testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.name); });
+
+// Sets the time of the file at `path` to `age` seconds ago.
+void Age(const std::string& path, long long age) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const timespec times[2] = {now, {now.tv_sec - age, now.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(EngineFaults, FastCgiWorkersLeaveTheEngineAloneInTheWindow) {
+  // A worker that holds an attachment ends after its refusal; its successor
+  // refuses without loading the engine and attaches once the window has passed.
+  PrivateDatabase db;
+  TempDir sockets, successorSockets;
+  const std::string marker = web::RecoveryMarkerIn(db.LockFolder());
+  const CgiEnv env = {{"GLOSSIX_SETTINGS", db.Settings()},
+                      {"GLOSSIX_REQUEST_TIMEOUT", std::to_string(kDeadlineSeconds)},
+                      {"GLOSSIX_CONNECTION_MODE", "PersistentConnection"}};
+  const CgiEnv call = SoapEnv(db.Settings(), "getGroups", kGetGroups);
+  CgiEnv page = call;
+  page["REQUEST_METHOD"] = "GET";
+  page["PATH_INFO"] = "/wsdl/IGlossixService";
+
+  FastCgiWorker attached(env, sockets.Path());
+  EXPECT_TRUE(Answered(attached.Request(call, kGetGroups).result));
+  std::ofstream(marker) << "1\n";
+  FastCgiAnswer refused = attached.Request(call, kGetGroups);
+  EXPECT_EQ(refused.result.Status(), "503 Service Unavailable") << refused.result.output;
+  EXPECT_EQ(refused.result.Header("Retry-After"), std::to_string(kDeadlineSeconds + 5));
+  EXPECT_EQ(attached.Stop(0, 5), 0);
+
+  FastCgiWorker successor(env, successorSockets.Path());
+  EXPECT_EQ(successor.Request(call, kGetGroups).result.Status(), "503 Service Unavailable");
+  EXPECT_EQ(successor.Request(page).result.Status(), "200 OK");
+  EXPECT_TRUE(successor.Running());
+  Age(marker, kDeadlineSeconds + 5 + 1);
+  EXPECT_TRUE(Answered(successor.Request(call, kGetGroups).result));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(successor.Stop(SIGTERM), 0);
 }
 
 }  // namespace
