@@ -8,7 +8,10 @@
 #                                    profiler, ccache for the test command's
 #                                    builds, lighttpd's TLS module and a
 #                                    keyring daemon for the sign-in tests,
-#                                    logrotate for the package test)
+#                                    logrotate, Apache whole, lintian and
+#                                    hardening-check for the package tests)
+#   scripts/install-deps.sh --bench  the test tools and the benchmarks' PHP
+#                                    peer (php-fpm, PHP's Firebird driver)
 set -euo pipefail
 
 packages=(
@@ -21,11 +24,12 @@ packages=(
   lighttpd
   xvfb xauth
 )
-if [[ "${1:-}" == "--test" ]]; then
+if [[ "${1:-}" == "--test" || "${1:-}" == "--bench" ]]; then
   packages+=(php-cli php-soap clang libclang-rt-14-dev procps firebird3.0-server
-             apache2-bin apache2-utils libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind
-             ccache lighttpd-mod-openssl gnome-keyring dbus-daemon openssl logrotate)
+             apache2 apache2-bin apache2-utils libapache2-mod-fcgid spawn-fcgi wrk linux-perf dpkg-dev fakeroot valgrind
+             ccache lighttpd-mod-openssl gnome-keyring dbus-daemon openssl logrotate lintian devscripts ucf)
 fi
+[[ "${1:-}" == "--bench" ]] && packages+=(php-fpm php-interbase strace)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,7 @@
 #   scripts/run.sh              open the client when a display is present
 #   scripts/run.sh --no-client  only serve (headless machines, scripts)
 #   scripts/run.sh --fastcgi    serve through lighttpd's mod_fastcgi instead:
-#                               two workers with persistent connections
+#                               four workers with persistent connections
 # The two options may be combined.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +36,7 @@ server_env=("GLOSSIX_SETTINGS=$state/glossix.conf")
 LIGHTTPD_PREFERRED_PORT=$(cat "$state/port" 2>/dev/null || true)
 [[ "$LIGHTTPD_PREFERRED_PORT" =~ ^[0-9]+$ ]] || LIGHTTPD_PREFERRED_PORT=
 if [[ $fastcgi -eq 1 ]]; then
-  start_lighttpd_fastcgi "$state/lighttpd" "$build/server/glossixServer" 2 "${server_env[@]}" \
+  start_lighttpd_fastcgi "$state/lighttpd" "$build/server/glossixServer" 4 "${server_env[@]}" \
     "GLOSSIX_CONNECTION_MODE=PersistentConnection"
 else
   start_lighttpd "$state/lighttpd" "$build/server/glossixServer" "${server_env[@]}"
@@ -53,7 +53,7 @@ trap cleanup EXIT
 trap 'exit 0' INT TERM
 
 if [[ $fastcgi -eq 1 ]]; then
-  echo "Glossix is serving on 127.0.0.1:$LIGHTTPD_PORT (FastCGI: two workers, persistent connections)"
+  echo "Glossix is serving on 127.0.0.1:$LIGHTTPD_PORT (FastCGI: four workers, persistent connections)"
 else
   echo "Glossix is serving on 127.0.0.1:$LIGHTTPD_PORT"
 fi

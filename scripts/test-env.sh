@@ -161,8 +161,8 @@ case "$action" in
     echo "GLOSSIX_TEST_APACHE_BASIC_URL=http://127.0.0.1:$APACHE_PORT/basic/glossixServer.cgi" >> "$env_file"
     echo "GLOSSIX_TEST_APACHE_DIGEST_URL=http://127.0.0.1:$APACHE_PORT/digest/glossixServer.cgi" >> "$env_file"
     echo "GLOSSIX_TEST_APACHE_LOG=$apache/cgi.log" >> "$env_file"
-    # A second Apache on the same database with mod_fcgid (glossix-fcgid.conf).
-    start_apache "$apache/fcgid" "$build/server/glossixServer" "$apache/glossix-settings.conf" glossix-fcgid.conf
+    # A second Apache on the same database with mod_fcgid (glossix-server-fcgid.conf).
+    start_apache "$apache/fcgid" "$build/server/glossixServer" "$apache/glossix-settings.conf" glossix-server-fcgid.conf
     echo "GLOSSIX_TEST_APACHE_FCGID_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi" >> "$env_file"
     # Two more on the same database with the editors' settings: /cgi-bin/ open, /basic/ signed in.
     start_apache "$apache/editors" "$build/server/glossixServer" "$apache/glossix-editors.conf"
@@ -172,7 +172,7 @@ case "$action" in
       echo "GLOSSIX_TEST_EDITORS_APACHE_SIGNED_URL=http://127.0.0.1:$APACHE_PORT/basic/glossixServer.cgi"
     } >> "$env_file"
     start_apache "$apache/editors-fcgid" "$build/server/glossixServer" "$apache/glossix-editors.conf" \
-      glossix-fcgid.conf
+      glossix-server-fcgid.conf
     {
       echo "GLOSSIX_TEST_EDITORS_FCGID_URL=http://127.0.0.1:$APACHE_PORT/cgi-bin/glossixServer.cgi"
       echo "GLOSSIX_TEST_EDITORS_FCGID_SIGNED_URL=http://127.0.0.1:$APACHE_PORT/basic/glossixServer.cgi"

@@ -15,6 +15,7 @@
 #include "server/web/RequestDeadline.h"
 #include "server/web/RequestHandler.h"
 #include "server/cgi/StandardStreams.h"
+#include "server/service/DatabaseStatus.h"
 #include "server/service/FbClient.h"
 #include "server/service/GlossixServiceImpl.h"
 #include "server/service/PersistentConnection.h"
@@ -59,6 +60,8 @@ int main() {
 
   const service::ServiceSettings& settings = context.settings;
   const std::string lockFolder = service::EmbeddedLockFolder(settings);
+  // The status address asks at request time, so a worker's connection made
+  // below is the one it uses.
   const web::RequestLimits limits{
       settings.requestTimeout,
       settings.maxRequestSize,
@@ -66,6 +69,7 @@ int main() {
       settings.maxElementsPerMessage,
       settings.readers,
       settings.realm,
+      [&context] { return service::DatabaseProblem(context.settings, context.connection); },
       {lockFolder.empty() ? "" : web::RecoveryMarkerIn(lockFolder), service::EngineRecoveryWindowSeconds(settings),
        service::FbClientLoaded}};
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+# shellcheck shell=bash
 # Functions for the dictionary's embedded Firebird databases. Source it.
 #   make_firebird_root DIR
 #     makes DIR/root, a private Firebird configuration root that runs the

@@ -3,8 +3,9 @@
 # through mod_cgi, or through mod_fcgid. Source it.
 #   start_apache STATE_DIR SERVER_BINARY SETTINGS_FILE [SNIPPET]
 #     copies the binary to STATE_DIR/cgi-bin/glossixServer.cgi, writes
-#     STATE_DIR/glossix.conf from packaging/apache/glossix.conf, or from the
-#     SNIPPET there (glossix-fcgid.conf: mod_fcgid is loaded then), with its
+#     STATE_DIR/glossix.conf from packaging/apache/glossix-server.conf, or from the
+#     SNIPPET there (glossix-server-fcgid.conf: mod_fcgid is loaded then), and
+#     glossix-server-limits.conf, with its
 #     program folder, settings path and users file (STATE_DIR/users.htpasswd)
 #     pointed into STATE_DIR, and
 #     STATE_DIR/httpd.conf from httpd.conf.in, starts httpd on a free port of
@@ -17,7 +18,7 @@ source "$apache_script_dir/process.sh"
 apache_modules=/usr/lib/apache2/modules
 
 start_apache() {
-  local state=$1 binary=$2 settings=$3 snippet=${4:-glossix.conf}
+  local state=$1 binary=$2 settings=$3 snippet=${4:-glossix-server.conf}
   local httpd=/usr/sbin/apache2 modules=""
   [[ -x "$httpd" ]] || { echo "Apache httpd is not installed; run scripts/install-deps.sh --test" >&2; return 1; }
   mkdir -p "$state/htdocs" "$state/cgi-bin" "$state/run"
@@ -25,7 +26,10 @@ start_apache() {
   sed -e "s|/usr/lib/cgi-bin|$state/cgi-bin|g" -e "s|/etc/glossix/glossix.conf|$settings|g" \
     -e "s|/etc/glossix/users|$state/users.htpasswd|g" \
     "$apache_snippet_dir/$snippet" > "$state/glossix.conf"
-  if [[ "$snippet" == glossix-fcgid.conf ]]; then
+  # The optional server-wide limits too, as a server that mainly serves
+  # Glossix has them.
+  cat "$apache_snippet_dir/glossix-server-limits.conf" >> "$state/glossix.conf"
+  if [[ "$snippet" == glossix-server-fcgid.conf ]]; then
     # The process manager's sockets and table go into STATE_DIR.
     mkdir -p "$state/run/fcgid"
     modules="LoadModule fcgid_module $apache_modules/mod_fcgid.so\\nFcgidIPCDir $state/run/fcgid"

@@ -1,5 +1,7 @@
 #include "server/service/GlossixService.h"
 
+#include <optional>
+
 #include "contract/CodePage.h"
 #include "contract/Errors.h"
 #include "contract/GlossixOperations.h"
@@ -16,10 +18,33 @@ using server::TExpressionPtr;
 using server::TGroup;
 using server::TGroupPtr;
 
+// Where the new numbers of one kind come from and where they are stored.
+struct IdSource {
+  const char* next;     // draws the generator's next value
+  const char* stored;   // a row when the number :ID is stored (in any language)
+  // Moves the generator, which drew the stored number :ID, past the largest
+  // stored number in one step and answers its value.
+  const char* past;
+};
+
 namespace {
 
-constexpr const char* kNextGroupId = "SELECT GEN_ID( gen_groups_id, 1 ) FROM RDB$DATABASE;";
-constexpr const char* kNextExpressionId = "SELECT GEN_ID( gen_expressions_id, 1 ) FROM RDB$DATABASE;";
+constexpr IdSource kGroupIds{
+    "SELECT GEN_ID( gen_groups_id, 1 ) FROM RDB$DATABASE;",
+    "select first 1 id from groups where id=:ID",
+    "SELECT GEN_ID( gen_groups_id, (SELECT MAX(id) FROM groups) - CAST(:ID AS BIGINT) + 1 ) FROM RDB$DATABASE;",
+};
+constexpr IdSource kExpressionIds{
+    "SELECT GEN_ID( gen_expressions_id, 1 ) FROM RDB$DATABASE;",
+    "select first 1 id from expressions where id=:ID",
+    "SELECT GEN_ID( gen_expressions_id, (SELECT MAX(id) FROM expressions) - CAST(:ID AS BIGINT) + 1 ) "
+    "FROM RDB$DATABASE;",
+};
+
+// How often one call moves a generator past stored numbers: once unless
+// other calls store numbers ahead of it meanwhile. A number still stored
+// after these is used, and its insert fails on the key.
+constexpr int kAdvances = 8;
 
 TExpressionPtr MakeExpression(int32_t id, int32_t gid, std::string lang, std::string value) {
   auto expression = std::make_shared<TExpression>();
@@ -80,18 +105,38 @@ void TGlossixService::Admit(const std::string& operation, const CallerIdentity& 
 
 void TGlossixService::LogQuery() { FCall.WriteLog("new query: " + FConnection.Query().Text()); }
 
-int32_t TGlossixService::NextValue(const char* statement) {
+int32_t TGlossixService::NextValue(const char* statement, std::optional<int32_t> id) {
   FConnection.Query().SetText({statement});
+  if (id) FConnection.Query().ParamByName("ID").SetInteger(*id);
   FConnection.Query().Open();
   int32_t value = FConnection.Query().FirstField().AsInteger();
   FConnection.Query().Close();
   return value;
 }
 
+bool TGlossixService::Stored(const char* statement, int32_t id) {
+  FConnection.Query().SetText({statement});
+  FConnection.Query().ParamByName("ID").SetInteger(id);
+  FConnection.Query().Open();
+  const bool stored = !FConnection.Query().Eof();
+  FConnection.Query().Close();
+  return stored;
+}
+
+int32_t TGlossixService::FreeId(const IdSource& source) {
+  int32_t id = NextValue(source.next);
+  // Rows loaded with their numbers (a restore, an import, SQL) can be ahead
+  // of the generator; without such rows it is never moved.
+  for (int advance = 0; advance < kAdvances && Stored(source.stored, id); ++advance) {
+    id = NextValue(source.past, id);
+  }
+  return id;
+}
+
 TGroupPtr TGlossixService::addGroup(const std::u16string& name) {
   return FCall.Run<TGroupPtr>(Changes::kRows, [&](TGroupPtr& result) {
     std::string text = WideToAnsi(name);
-    int32_t id = NextValue(kNextGroupId);
+    int32_t id = FreeId(kGroupIds);
     FConnection.Query().SetText({"insert into groups (id,groupname) values (:ID,:GNAME)"});
     FConnection.Query().ParamByName("ID").SetInteger(id);
     FConnection.Query().ParamByName("GNAME").SetString(text);
@@ -119,7 +164,7 @@ TExpressionPtr TGlossixService::addExpression(int32_t id, const std::string& lan
                                               const std::u16string& expression) {
   return FCall.Run<TExpressionPtr>(Changes::kRows, [&](TExpressionPtr& result) {
     std::string text = WideToAnsi(expression);
-    int32_t rowId = id < 0 ? NextValue(kNextExpressionId) : id;
+    int32_t rowId = id < 0 ? FreeId(kExpressionIds) : id;
     FConnection.Query().SetText({"insert into expressions (id,gid,lang,expression) values (:ID,:GID,:LANG,:EXP)"});
     FConnection.Query().ParamByName("ID").SetInteger(rowId);
     FConnection.Query().ParamByName("GID").SetInteger(gid);

@@ -6,6 +6,8 @@
 // brings only its statement and its transaction (TFbServiceConnection).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "contract/GlossixServiceIntf.h"
@@ -18,6 +20,7 @@
 namespace glossix::service {
 
 class TPersistentConnection;
+struct IdSource;
 
 class TGlossixService : public TInvokableClass, public server::IGlossixService {
  public:
@@ -37,10 +40,14 @@ class TGlossixService : public TInvokableClass, public server::IGlossixService {
   // Each operation answers an empty result (no object, an empty or shortened
   // array, false) when a statement fails, and logs the error. Errors while
   // opening or closing the connection or writing the log leave the operation.
+  // The new group takes the group generator's next value, or, when a group
+  // is stored under it, the first number past the stored groups.
   server::TGroupPtr addGroup(const std::u16string& name) override;
   // Renames group `id`; the group when a row changed, no object otherwise.
   server::TGroupPtr modifyGroup(int32_t id, const std::u16string& name) override;
-  // A negative `id` takes the next expression number.
+  // A negative `id` takes the expression generator's next value, or, when
+  // rows in any language are stored under it, the first number past them.
+  // A given `id` is used as it is and moves no generator.
   server::TExpressionPtr addExpression(int32_t id, const std::string& lang, int32_t gid,
                                        const std::u16string& expression) override;
   server::TExpressionPtr modifyExpression(int32_t id, const std::string& lang, int32_t gid,
@@ -59,8 +66,13 @@ class TGlossixService : public TInvokableClass, public server::IGlossixService {
   void Admit(const std::string& operation, const CallerIdentity& caller);
   // Logs "new query: " and the statement text.
   void LogQuery();
-  // Opens a generator statement and answers its first column.
-  int32_t NextValue(const char* statement);
+  // Opens a statement that answers one number (a generator's value), with
+  // `id` bound to :ID when given, and answers it.
+  int32_t NextValue(const char* statement, std::optional<int32_t> id = std::nullopt);
+  // Whether the statement, with `id` bound to :ID, answers a row.
+  bool Stored(const char* statement, int32_t id);
+  // The generator's next value that no stored row has (see IdSource).
+  int32_t FreeId(const IdSource& source);
 
   ServiceSettings FSettings;
   TFbServiceConnection FConnection;  // the call's statement and transaction

@@ -4,6 +4,7 @@
 #include "contract/Errors.h"
 #include "server/http/PathMask.h"
 #include "server/pages/ErrorPages.h"
+#include "server/pages/StatusPage.h"
 
 namespace glossix::web {
 
@@ -25,6 +26,14 @@ const WebRoute kRoutes[] = {
      }},
     {"WSDL publisher", mtAny, "/wsdl*", true,
      [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) { return m.WSDLHTMLPublish1.DispatchRequest(rq, rs); }},
+    {"status", mtAny, "/status", true,
+     [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) {
+       // Other methods go on to the pages, as on any other path.
+       if ((rq.MethodType() != mtGet && rq.MethodType() != mtHead) || !m.GetStatusCheck()) return false;
+       if (m.RefusedWhileEngineRecovers(rs)) return true;
+       rs.SetPage(StatusPage(m.GetStatusCheck()()));
+       return true;
+     }},
     {"pages", mtAny, "*", true,
      [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) {
        m.WSDLHTMLPublish1.ServiceInfo(rq, rs);

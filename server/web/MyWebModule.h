@@ -1,13 +1,14 @@
 // TwmDict: the web module of the program. It holds the three components (SOAP
-// dispatcher, SOAP invoker, WSDL publisher) and a table of three routes, tried
-// in order, that hands a request to one of them:
-//   SOAP endpoint   POST  /soap*      the SOAP dispatcher
-//   WSDL publisher  any   /wsdl*      the publisher's documents and listing
-//   pages           any   every path  the information page (or WS-Inspection)
-// While the embedded engine's recovery window is open, the SOAP endpoint
-// answers 503 without calling the service (EngineRecovery).
+// dispatcher, SOAP invoker, WSDL publisher) and a table of routes, tried in
+// order, that hands a request to one of them:
+//   SOAP endpoint   POST      /soap*      the SOAP dispatcher
+//   WSDL publisher  any       /wsdl*      the publisher's documents and listing
+//   status          GET HEAD  /status     whether the database answers (StatusCheck)
+//   pages           any       every path  the information page (or WS-Inspection)
+// While the embedded engine's recovery window is open, the SOAP endpoint and
+// the status answer 503 without calling the database (EngineRecovery).
 // An error raised while routing is answered with the application error page.
-// With page readers set, the WSDL and pages routes answer only to them.
+// With page readers set, the WSDL, status and pages routes answer only to them.
 // One per request.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include "server/soap/HTTPSoapDispatcher.h"
 #include "server/soap/HTTPSoapInvoker.h"
 #include "server/web/EngineRecovery.h"
+#include "server/web/StatusCheck.h"
 #include "server/wsdl/WSDLHTMLPublish.h"
 
 namespace glossix::web {
@@ -42,13 +44,17 @@ class TwmDict {
     realm_ = std::move(realm);
   }
 
-  // The recovery window that the SOAP endpoint respects; must outlive the
+  // The recovery window that the SOAP endpoint and the status respect; must outlive the
   // module. nullptr: none.
   void SetEngineRecovery(const EngineRecovery* recovery) { recovery_ = recovery; }
 
   // True when the recovery window is open: the response is the refusal, and
   // a process that has loaded the engine is asked to end after it.
   bool RefusedWhileEngineRecovers(TCGIResponse& response) const;
+
+  // What the status address answers; without one, /status is a page like any other path.
+  void SetStatusCheck(StatusCheck check) { statusCheck_ = std::move(check); }
+  const StatusCheck& GetStatusCheck() const { return statusCheck_; }
 
   THTTPSoapDispatcher HTTPSoapDispatcher1;
   THTTPSoapInvoker HTTPSoapInvoker1;
@@ -62,6 +68,7 @@ class TwmDict {
 
   std::string pageReaders_;
   std::string realm_ = "Glossix";
+  StatusCheck statusCheck_;
   const EngineRecovery* recovery_ = nullptr;
 };
 

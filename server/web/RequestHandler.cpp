@@ -18,6 +18,7 @@ void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, R
     module.HTTPSoapInvoker1.SetParseLimits({static_cast<size_t>(limits.maxAttributesPerElement),
                                             static_cast<size_t>(limits.maxElementsPerMessage)});
     module.SetPageReaders(limits.pageReaders, limits.realm);
+    module.SetStatusCheck(limits.statusCheck);
     module.SetEngineRecovery(&limits.recovery);
     if (module.HandleRequest(request, response) && !response.Sent()) response.SendResponse();
     return;

@@ -10,6 +10,7 @@
 #include "server/http/CGIRequest.h"
 #include "server/http/CGIResponse.h"
 #include "server/web/EngineRecovery.h"
+#include "server/web/StatusCheck.h"
 
 namespace glossix::web {
 
@@ -28,8 +29,11 @@ struct RequestLimits {
   // service decides on its operations by itself.
   std::string pageReaders{};
   std::string realm = "Glossix";
+  // What the status address answers (MyWebModule); none: /status is a page.
+  StatusCheck statusCheck{};
   // The embedded engine's recovery window: the deadline opens it, and SOAP
-  // calls are refused while it is open. Disabled: a database on a server.
+  // calls and the status are refused while it is open. Disabled: a database
+  // on a server.
   EngineRecovery recovery{};
 };
 

@@ -57,27 +57,33 @@ for package in libfbclient2 firebird3.0-server-core firebird3.0-utils apache2-ut
   expect_in "glossix-server depends on $package" "$depends" "$package"
 done
 expect_in "glossix-server recommends a web server" "$(dpkg-deb -f "$server_deb" Recommends)" "apache2 | lighttpd"
+for package in ucf debconf; do
+  expect_in "glossix-server depends on $package" "$depends" "$package"
+done
+# The settings are no conffile: the administrator's values live there (ucf keeps them).
 expect "conffiles of glossix-server" "$(dpkg-deb --info "$server_deb" conffiles)" \
-  "/etc/glossix/glossix.conf
-/etc/apache2/conf-available/glossix.conf
-/etc/apache2/conf-available/glossix-fcgid.conf
+  "/etc/apache2/conf-available/glossix-server.conf
+/etc/apache2/conf-available/glossix-server-fcgid.conf
+/etc/apache2/conf-available/glossix-server-limits.conf
 /etc/lighttpd/conf-available/50-glossix.conf
 /etc/lighttpd/conf-available/50-glossix-fastcgi.conf
 /etc/logrotate.d/glossix"
 mkdir "$work/control"
 dpkg-deb --control "$server_deb" "$work/control"
-for script in postinst postrm; do
+for script in preinst postinst prerm postrm config; do
   expect "$script is executable" "$(stat -c %a "$work/control/$script")" 755
   sh -n "$work/control/$script" && pass || fail "$script is not valid sh"
 done
+expect "the purge question defaults to keeping the database" \
+  "$(sed -n '/^Template: glossix-server\/purge-database$/,/^$/s/^Default: //p' "$work/control/templates")" false
 
 # --- Files, modes and owners -----------------------------------------------------------
 # "mode owner path" of every file and link; folders left out.
 listing() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3; }
 expect "files of glossix-server" "$(listing "$server_deb")" \
-  "-rw-r--r-- root/root ./etc/apache2/conf-available/glossix-fcgid.conf
--rw-r--r-- root/root ./etc/apache2/conf-available/glossix.conf
--rw-r----- root/root ./etc/glossix/glossix.conf
+  "-rw-r--r-- root/root ./etc/apache2/conf-available/glossix-server-fcgid.conf
+-rw-r--r-- root/root ./etc/apache2/conf-available/glossix-server-limits.conf
+-rw-r--r-- root/root ./etc/apache2/conf-available/glossix-server.conf
 -rw-r--r-- root/root ./etc/lighttpd/conf-available/50-glossix-fastcgi.conf
 -rw-r--r-- root/root ./etc/lighttpd/conf-available/50-glossix.conf
 -rw-r--r-- root/root ./etc/logrotate.d/glossix
@@ -88,20 +94,27 @@ expect "files of glossix-server" "$(listing "$server_deb")" \
 lrwxrwxrwx root/root ./usr/lib/glossix/firebird/intl
 lrwxrwxrwx root/root ./usr/lib/glossix/firebird/plugins.conf
 -rwxr-xr-x root/root ./usr/sbin/glossix-server-setup
+-rw-r--r-- root/root ./usr/share/doc/glossix-server/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/glossix-server/copyright
 -rw-r--r-- root/root ./usr/share/glossix/backup.sh
 -rw-r--r-- root/root ./usr/share/glossix/firebird.sh
 -rw-r--r-- root/root ./usr/share/glossix/glossix.conf
 -rw-r--r-- root/root ./usr/share/glossix/sample-data.sql
--rw-r--r-- root/root ./usr/share/glossix/schema.sql"
+-rw-r--r-- root/root ./usr/share/glossix/schema.sql
+-rw-r--r-- root/root ./usr/share/lintian/overrides/glossix-server
+-rw-r--r-- root/root ./usr/share/man/man8/glossix-server-setup.8.gz
+-rw-r--r-- root/root ./usr/share/man/man8/glossixServer.8.gz"
 if [[ $with_client -eq 1 ]]; then
   [[ -f "$client_deb" ]] || fail "no glossix-client package in $packages"
   expect "files of glossix-client" "$(listing "$client_deb")" \
     "-rwxr-xr-x root/root ./usr/bin/glossix
 -rwxr-xr-x root/root ./usr/bin/glossixClient
 -rw-r--r-- root/root ./usr/share/applications/glossix-client.desktop
+-rw-r--r-- root/root ./usr/share/doc/glossix-client/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/glossix-client/copyright
--rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/glossix.svg"
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/glossix.svg
+-rw-r--r-- root/root ./usr/share/man/man1/glossix.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/glossixClient.1.gz"
   client_depends=$(dpkg-deb -f "$client_deb" Depends)
   for package in libqt6widgets6 libcurl4 libxml2 qt6-qpa-plugins; do
     expect_in "glossix-client depends on $package" "$client_depends" "$package"
@@ -119,7 +132,12 @@ fi
 root=$work/root
 mkdir "$root"
 dpkg-deb -x "$server_deb" "$root"
-for file in glossix.conf glossix-fcgid.conf; do
+# The embedded engine that the package depends on, as this machine has it:
+# the package's Firebird root links into it relatively.
+source "$source_dir/packaging/share/firebird.sh"
+mkdir -p "$root$(dirname "$(firebird_home)")"
+ln -s "$(firebird_home)" "$root$(firebird_home)"
+for file in glossix-server.conf glossix-server-fcgid.conf glossix-server-limits.conf; do
   cmp -s "$root/etc/apache2/conf-available/$file" "$source_dir/packaging/apache/$file" &&
     pass || fail "the Apache configuration $file is not packaging/apache/$file as it stands"
 done
@@ -130,6 +148,8 @@ readelf -S "$root/usr/lib/cgi-bin/glossixServer.cgi" | grep -q debug_info &&
 setup=("$root/usr/sbin/glossix-server-setup" --root "$root" --user "$web_user")
 out=$("${setup[@]}" --sample-data 2>&1)
 expect "setup exit status" "$?" 0
+expect_in "setup writes the settings from the defaults" "$out" \
+  "wrote $root/etc/glossix/glossix.conf from $root/usr/share/glossix/glossix.conf"
 expect_in "setup makes the database" "$out" "made $root/var/lib/glossix/glossix.fdb with the schema and the sample data"
 expect_in "setup says nothing is wrong" "$out" "glossix-server-setup: nothing is wrong"
 
@@ -154,14 +174,16 @@ source "$source_dir/packaging/share/firebird.sh"
 make_firebird_root "$work/firebird"
 expect "the package's firebird.conf" "$(cat "$root/usr/lib/glossix/firebird/firebird.conf")" \
   "$(cat "$work/firebird/root/firebird.conf")"
+# A link into /usr is relative, one into /etc absolute (Debian's rule).
 for link in intl plugins.conf; do
-  expect "the package's Firebird root links $link" "$(readlink "$root/usr/lib/glossix/firebird/$link")" \
-    "$(readlink "$work/firebird/root/$link")"
+  target=$(readlink "$work/firebird/root/$link")
+  [[ "$target" == /usr/* ]] && target=$(realpath -m -s --relative-to=/usr/lib/glossix/firebird "$target")
+  expect "the package's Firebird root links $link" "$(readlink "$root/usr/lib/glossix/firebird/$link")" "$target"
 done
 
 out=$("${setup[@]}" 2>&1)
 expect "a second setup changes nothing" "$out" \
-  "no web server serves Glossix yet: a2enconf glossix && a2enmod cgi (Apache) or lighty-enable-mod glossix (lighttpd)
+  "no web server serves Glossix yet: a2enconf glossix-server && a2enmod cgi (Apache) or lighty-enable-mod glossix (lighttpd)
 glossix-server-setup: nothing is wrong"
 
 # A settings file and a database that the web server's user cannot use:
@@ -192,6 +214,25 @@ out=$("${setup[@]}" 2>&1)
 expect "setup puts them right" "$?" 0
 expect "setup restores the settings file's mode" "$(stat -c %a "$settings_file")" 640
 expect "setup gives the database back" "$(stat -c '%U %a' "$database")" "$web_user 660"
+
+# Rows stored with ids ahead of the generators (a restore, SQL): --check
+# names each generator behind, the setup moves it up to the largest id.
+"${as_web_user[@]}" env FIREBIRD="$root/usr/lib/glossix/firebird" FIREBIRD_LOCK="$root/var/lib/glossix/lock" \
+  isql-fb -q -ch UTF8 -bail -user SYSDBA "$database" <<<"insert into expressions values (40, 1, 'EN', 'restored');
+insert into groups values (9, 'restored'); commit;" || fail "rows with ids ahead could not be stored"
+out=$("${setup[@]}" --check 2>&1)
+expect "check exit status with generators behind" "$?" 1
+expect_in "check names the expression generator" "$out" \
+  "problem: the id generator gen_expressions_id (11) is behind the stored expression ids (largest 40)"
+expect_in "check names the group generator" "$out" \
+  "problem: the id generator gen_groups_id (4) is behind the stored group ids (largest 9)"
+out=$("${setup[@]}" 2>&1)
+expect_in "setup moves the expression generator" "$out" \
+  "moved the id generator gen_expressions_id from 11 to 40, the largest stored expression id"
+expect_in "setup moves the group generator" "$out" \
+  "moved the id generator gen_groups_id from 4 to 9, the largest stored group id"
+"${setup[@]}" --check >/dev/null 2>&1
+expect "check after the setup" "$?" 0
 
 # --- The daily backup ------------------------------------------------------------
 # The timer and its service load without a complaint from systemd (the
@@ -274,23 +315,23 @@ expect "refused names change nothing" "$(cut -d: -f1 "$users_file" | paste -sd '
 # Web server configurations enabled without their modules, and the CGI and
 # FastCGI ones of a server together: --check names each.
 mkdir -p "$root/etc/apache2/conf-enabled" "$root/etc/lighttpd/conf-enabled"
-ln -s ../conf-available/glossix.conf "$root/etc/apache2/conf-enabled/glossix.conf"
-ln -s ../conf-available/glossix-fcgid.conf "$root/etc/apache2/conf-enabled/glossix-fcgid.conf"
+ln -s ../conf-available/glossix-server.conf "$root/etc/apache2/conf-enabled/glossix-server.conf"
+ln -s ../conf-available/glossix-server-fcgid.conf "$root/etc/apache2/conf-enabled/glossix-server-fcgid.conf"
 ln -s ../conf-available/50-glossix-fastcgi.conf "$root/etc/lighttpd/conf-enabled/50-glossix-fastcgi.conf"
 out=$("${setup[@]}" --check 2>&1)
 expect "check exit status with web servers set up wrong" "$?" 1
 expect "check names each web server problem" "$(grep '^problem: ' <<<"$out")" \
-  "problem: Apache serves glossix.conf but runs no CGI module: a2enmod cgi
-problem: Apache serves glossix-fcgid.conf but runs no mod_fcgid: a2enmod fcgid
-problem: Apache serves both glossix.conf and glossix-fcgid.conf: a2disconf one of them
+  "problem: Apache serves glossix-server.conf but runs no CGI module: a2enmod cgi
+problem: Apache serves glossix-server-fcgid.conf but runs no mod_fcgid: a2enmod fcgid
+problem: Apache serves both glossix-server.conf and glossix-server-fcgid.conf: a2disconf one of them
 problem: lighttpd serves 50-glossix-fastcgi.conf without 10-fastcgi.conf: lighty-enable-mod fastcgi"
 rm -r "$root/etc/apache2/conf-enabled" "$root/etc/lighttpd/conf-enabled"
 
 # --- Serving the installed layout -----------------------------------------------------
 # The installed files name Debian's paths; pointed into the root here, as
-# the web server tests point packaging/apache/glossix.conf at their folders.
-for file in etc/glossix/glossix.conf etc/apache2/conf-available/glossix.conf \
-            etc/apache2/conf-available/glossix-fcgid.conf etc/lighttpd/conf-available/50-glossix.conf \
+# the web server tests point packaging/apache/glossix-server.conf at their folders.
+for file in etc/glossix/glossix.conf etc/apache2/conf-available/glossix-server.conf \
+            etc/apache2/conf-available/glossix-server-fcgid.conf etc/lighttpd/conf-available/50-glossix.conf \
             etc/lighttpd/conf-available/50-glossix-fastcgi.conf; do
   sed -i -e "s|/etc/glossix/|$root/etc/glossix/|g" -e "s|/var/lib/glossix/|$root/var/lib/glossix/|g" \
     -e "s|/var/log/glossix/|$root/var/log/glossix/|g" -e "s|/usr/lib/cgi-bin|$root/usr/lib/cgi-bin|g" \
@@ -336,11 +377,13 @@ check_service() {
 
 free_port() { echo $(( 20000 + (RANDOM % 20000) )); }
 
-# Apache: the private httpd of the tests, including the installed glossix.conf;
-# a second ScriptAlias gives the program the unreadable settings file.
+# Apache: the private httpd of the tests, including the installed
+# glossix-server.conf and glossix-server-limits.conf; a second ScriptAlias
+# gives the program the unreadable settings file.
 apache=$work/apache
 mkdir -p "$apache/htdocs" "$apache/run"
-cp "$root/etc/apache2/conf-available/glossix.conf" "$apache/glossix.conf"
+cat "$root/etc/apache2/conf-available/glossix-server.conf" \
+  "$root/etc/apache2/conf-available/glossix-server-limits.conf" > "$apache/glossix.conf"
 cat >> "$apache/glossix.conf" <<EOF
 ScriptAlias /unreadable-cgi/ $root/usr/lib/cgi-bin/
 <Location "/unreadable-cgi/">
@@ -363,14 +406,22 @@ done
 if [[ $apache_started -eq 1 ]]; then
   pass
   check_service Apache "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
-  # A program beside it shows what the sign-in hands on: the user, not the password.
+  # A program in its place shows what the sign-in hands on: the user, not
+  # the password.
+  program=$root/usr/lib/cgi-bin/glossixServer.cgi
+  mv "$program" "$program.real"
   printf '#!/bin/sh\nprintf "Content-Type: text/plain\\n\\nuser=%%s authorization=%%s\\n" "$REMOTE_USER" "${HTTP_AUTHORIZATION:+sent}"\n' \
-    > "$root/usr/lib/cgi-bin/probe.cgi"
-  chmod 755 "$root/usr/lib/cgi-bin/probe.cgi"
+    > "$program"
+  chmod 755 "$program"
   expect "Apache hands the program the user and not the password" \
-    "$(curl -sS --max-time 20 -u 'bob:bob secret' "http://127.0.0.1:$port/cgi-bin/probe.cgi" 2>&1)" \
+    "$(curl -sS --max-time 20 -u 'bob:bob secret' "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi" 2>&1)" \
     "user=bob authorization="
-  rm "$root/usr/lib/cgi-bin/probe.cgi"
+  # The configuration is the program's alone: another one in its folder is not served.
+  cp "$program" "$root/usr/lib/cgi-bin/other.cgi"
+  code=$(curl -sS --max-time 20 -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/cgi-bin/other.cgi" 2>&1)
+  [[ "$code" != 200 ]] && pass || fail "Apache runs another program in the folder: status $code"
+  rm "$root/usr/lib/cgi-bin/other.cgi"
+  mv -f "$program.real" "$program"
   out=$(call "http://127.0.0.1:$port/unreadable-cgi/glossixServer.cgi" getGroups)
   expect_in "Apache: an unreadable settings file is named in the fault" "$out" \
     "<faultstring>Cannot read settings file \"$unreadable\". Permission denied</faultstring>"
@@ -397,16 +448,17 @@ LoadModule authn_core_module $apache_modules/mod_authn_core.so
 LoadModule authn_file_module $apache_modules/mod_authn_file.so
 LoadModule authz_user_module $apache_modules/mod_authz_user.so
 LoadModule auth_basic_module $apache_modules/mod_auth_basic.so
-Include "$root/etc/apache2/conf-available/glossix.conf"
+Include "$root/etc/apache2/conf-available/glossix-server.conf"
+Include "$root/etc/apache2/conf-available/glossix-server-limits.conf"
 EOF
 out=$(/usr/sbin/apache2 -t -f "$work/apache-event.conf" 2>&1)
-expect_in "glossix.conf loads with mpm_event and mod_cgid" "$out" "Syntax OK"
-# And glossix-fcgid.conf under the same, with mod_fcgid.
+expect_in "glossix-server.conf loads with mpm_event and mod_cgid" "$out" "Syntax OK"
+# And glossix-server-fcgid.conf under the same, with mod_fcgid.
 sed -e "s|^LoadModule cgid_module .*|LoadModule fcgid_module $apache_modules/mod_fcgid.so|" \
-  -e "s|conf-available/glossix.conf|conf-available/glossix-fcgid.conf|" -e "s|event.pid|fcgid.pid|" \
+  -e "s|conf-available/glossix-server.conf|conf-available/glossix-server-fcgid.conf|" -e "s|event.pid|fcgid.pid|" \
   "$work/apache-event.conf" > "$work/apache-fcgid.conf"
 out=$(/usr/sbin/apache2 -t -f "$work/apache-fcgid.conf" 2>&1)
-expect_in "glossix-fcgid.conf loads with mpm_event and mod_fcgid" "$out" "Syntax OK"
+expect_in "glossix-server-fcgid.conf loads with mpm_event and mod_fcgid" "$out" "Syntax OK"
 
 # start_test_lighttpd DIR CONFIG_LINES: lighttpd on a free port of 127.0.0.1
 # with DIR as its folder and CONFIG_LINES after the common settings, as the
@@ -500,6 +552,24 @@ if command -v logrotate >/dev/null; then
 else
   echo "logrotate is not installed: the log's rotation is not checked"
 fi
+
+# --- lintian and hardening-check --------------------------------------------------
+# Debian's own checks: no error and no warning but the ones the package
+# overrides (usr/share/lintian/overrides), and every program hardened. Not
+# control flow integrity: the linker marks a program with it only when every
+# object has it, and Debian 12's C start files (Scrt1.o, crti.o) do not.
+debs=("$server_deb")
+[[ $with_client -eq 1 ]] && debs+=("$client_deb")
+out=$(lintian --no-tag-display-limit "${debs[@]}" 2>&1)
+expect "lintian finds no error or warning" "$(grep -E '^[EW]: ' <<<"$out")" ""
+# The window's own code has no call that fortify can check (its memcpy and
+# memmove run on sizes known at run time only, inside std::string and Qt),
+# so no protected function can be seen in it.
+checks=("$root/usr/lib/cgi-bin/glossixServer.cgi")
+[[ $with_client -eq 1 ]] && checks+=("$work/client/usr/bin/glossix" "--nofortify $work/client/usr/bin/glossixClient")
+for check in "${checks[@]}"; do
+  out=$(hardening-check --nocfprotection $check 2>&1) && pass || fail "hardening-check $check:"$'\n'"$out"
+done
 
 echo "package test: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

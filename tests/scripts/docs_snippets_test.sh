@@ -16,8 +16,9 @@ while read -r snippet doc; do
     failed=$((failed + 1))
   fi
 done <<'TABLE'
-packaging/apache/glossix.conf              docs/operating.md
-packaging/apache/glossix-fcgid.conf        docs/operating.md
+packaging/apache/glossix-server.conf       docs/operating.md
+packaging/apache/glossix-server-fcgid.conf docs/operating.md
+packaging/apache/glossix-server-limits.conf docs/operating.md
 packaging/lighttpd/50-glossix-fastcgi.conf docs/operating.md
 packaging/logrotate/glossix                docs/operating.md
 TABLE

@@ -74,6 +74,10 @@ TEST(SignInProgram, RefusesBeforeAnyDatabaseWork) {
        403, "User \"ann\" may not read"},
       {"WSDL to a reader", "", "rita", "GET", "/wsdl/IGlossixService", nullptr, "", {{"REMOTE_USER", "rita"}}, 0,
        ""},
+      {"status", "ann", "", "GET", "/status", nullptr, "", {}, 0, ""},
+      {"status, readers set", "", "rita", "GET", "/status", nullptr, "", {}, 401, "Sign in"},
+      {"status to a non-reader", "", "rita", "HEAD", "/status", nullptr, "", {{"REMOTE_USER", "ann"}}, 403,
+       "User \"ann\" may not read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,7 @@
 // The embedded engine's recovery window: how a marker's age opens and closes
 // it, that a deadline opens a window only when none is open, and what the
-// real program answers in it (503 for SOAP calls, its pages as always; a
-// database on a server never waits).
+// real program answers in it (503 for SOAP calls and the status, its pages
+// as always; a database on a server never waits).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,6 +125,7 @@ TEST(EngineRecovery, TheProgramRefusesCallsInTheWindowAndServesItsPages) {
   } cases[] = {
       {"SOAP call", "POST", "/soap/IGlossixService", dir.Path() + "/glossix.fdb", "503 Service Unavailable",
        "recovering"},
+      {"status", "GET", "/status", dir.Path() + "/glossix.fdb", "503 Service Unavailable", "recovering"},
       {"WSDL", "GET", "/wsdl/IGlossixService", dir.Path() + "/glossix.fdb", "200 OK", "<definitions"},
       {"information page", "GET", "/", dir.Path() + "/glossix.fdb", "200 OK", "glossixServer"},
       // The call goes through to the (missing) client library.
