@@ -312,6 +312,8 @@ struct EngineCase {
   int outageSeconds;
 };
 
+void PrintTo(const EngineCase& c, std::ostream* out) { *out << c.name; }
+
 class KillsUnderTraffic : public testing::TestWithParam<EngineCase> {};
 
 // About 75 kills over 25 s under load from 8 clients, then one call every
