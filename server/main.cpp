@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "contract/GlossixServiceIntf.h"
 #include "server/cgi/FastCgiTransport.h"
+#include "server/web/EngineRecovery.h"
 #include "server/web/RequestDeadline.h"
 #include "server/web/RequestHandler.h"
 #include "server/cgi/StandardStreams.h"
@@ -34,9 +36,12 @@ int RunFastCgiWorker(glossix::service::ServiceContext& context, glossix::web::Re
     context.connection = &connection.emplace(context.settings);
   }
   int status = web::ServeFastCgi(limits);
+  // Ended for the engine's recovery window: a detach or the client's clean-up
+  // could wait on the stuck lock, and the process's end releases both.
+  if (web::ProcessEndsForRecovery()) _exit(status);
   // A detach stuck on a lock that a killed process left held must not keep
   // the worker for ever.
-  web::RequestDeadline cleanup(limits.timeoutSeconds);
+  web::RequestDeadline cleanup(limits.timeoutSeconds, &limits.recovery);
   if (connection) service::EndPersistentConnection(*connection);
   service::ShutdownFbClient();
   return status;
@@ -54,15 +59,19 @@ int main() {
   service::RegisterGlossixServiceImpl(context);
 
   const service::ServiceSettings& settings = context.settings;
+  const std::string lockFolder = service::EmbeddedLockFolder(settings);
   // The status address asks at request time, so a worker's connection made
   // below is the one it uses.
-  const web::RequestLimits limits{settings.requestTimeout,
-                                  settings.maxRequestSize,
-                                  settings.maxAttributesPerElement,
-                                  settings.maxElementsPerMessage,
-                                  settings.readers,
-                                  settings.realm,
-                                  [&context] { return service::DatabaseProblem(context.settings, context.connection); }};
+  const web::RequestLimits limits{
+      settings.requestTimeout,
+      settings.maxRequestSize,
+      settings.maxAttributesPerElement,
+      settings.maxElementsPerMessage,
+      settings.readers,
+      settings.realm,
+      [&context] { return service::DatabaseProblem(context.settings, context.connection); },
+      {lockFolder.empty() ? "" : web::RecoveryMarkerIn(lockFolder), service::EngineRecoveryWindowSeconds(settings),
+       service::FbClientLoaded}};
 
   // A reader that went away must not end the process before it has cleaned up.
   signal(SIGPIPE, SIG_IGN);
@@ -75,7 +84,7 @@ int main() {
   {
     // The embedded engine's clean-up (its trace file in the lock folder among
     // it) would wait for ever on a lock that a killed process left held.
-    web::RequestDeadline cleanup(limits.timeoutSeconds);
+    web::RequestDeadline cleanup(limits.timeoutSeconds, &limits.recovery);
     service::ShutdownFbClient();
   }
   // Leaving without the exit handlers spares the database client's pause at

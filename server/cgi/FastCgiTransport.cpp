@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/web/EngineRecovery.h"
 #include "server/web/RequestHandler.h"
 
 namespace glossix::web {
@@ -105,6 +106,7 @@ int ServeFastCgi(RequestLimits limits) {
       // environment) costs this request only.
     }
     FCGX_Finish_r(&request);
+    if (ProcessEndsForRecovery()) break;
   }
   FCGX_Free(&request, 1);
   return status;

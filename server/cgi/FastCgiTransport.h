@@ -19,8 +19,11 @@ bool StandardInputIsFastCgiListener();
 // reads them from a descriptor. Each request gets fresh request, response and
 // web module objects; an error in one request is answered by the handler and
 // the worker goes on; a request still running at its deadline ends the worker
-// (the web server starts another). Answers the process's exit status: 0 after
-// a stop signal, 1 when accepting failed.
+// (the web server starts another), and so does a request refused in the
+// engine's recovery window by a worker that has loaded the engine
+// (ProcessEndsForRecovery), once it is answered. Answers the process's exit
+// status: 0 after a stop signal or for the recovery window, 1 when accepting
+// failed.
 int ServeFastCgi(RequestLimits limits);
 
 }  // namespace glossix::web

@@ -33,6 +33,15 @@ WebPage ReaderRefusedPage(const std::string& user, const std::string& realm) {
   return {403, "Forbidden", "text/html", std::move(page), {}};
 }
 
+WebPage EngineRecoveringPage(long long secondsLeft) {
+  const std::string seconds = std::to_string(secondsLeft);
+  return {503,
+          "Service Unavailable",
+          "text/plain",
+          "The dictionary database is recovering; try again in " + seconds + " s.\n",
+          {{"Retry-After", seconds}, {"Cache-Control", "no-store"}}};
+}
+
 std::string ApplicationErrorPage(const std::string& message, const std::string& path) {
   return "<html><body><h1>Internal Application Error</h1>\r\n<p>" + HtmlEscape(message) +
          "\r\n<p><hr width=\"100%\"><i>" + HtmlEscape(path) + "</i></body></html>";

@@ -7,6 +7,7 @@
 //   ForbiddenPage         the publisher's administration paths
 //   InterfaceNotFoundPage a WSDL document asked for an unknown port type
 //   ReaderRefusedPage     a page or document asked for by someone not among the readers
+//   EngineRecoveringPage  a call refused while the database engine recovers (plain text)
 #pragma once
 
 #include <exception>
@@ -41,5 +42,9 @@ std::string InterfaceNotFoundPage(const std::string& portType);
 // with a Basic challenge for `realm` when nobody is signed in (`user` empty),
 // else 403 naming the user (whole answer).
 WebPage ReaderRefusedPage(const std::string& user, const std::string& realm);
+
+// The refusal of a call while the database engine recovers: status 503, one
+// line of plain text, and Retry-After with the seconds left (whole answer).
+WebPage EngineRecoveringPage(long long secondsLeft);
 
 }  // namespace glossix::web

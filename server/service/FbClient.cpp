@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -12,6 +13,7 @@ namespace {
 
 // fb_shutdown of the loaded library; optional, older libraries lack it.
 decltype(&fb_shutdown) shutdownLibrary = nullptr;
+std::atomic<bool> libraryLoaded{false};
 
 template <class F>
 void Resolve(void* library, const std::string& fileName, const char* name, F& slot) {
@@ -59,6 +61,7 @@ const FbClientApi& FbClient(const std::string& fileName) {
   if (!loaded) {
     api = LoadApi(fileName);
     loaded = true;
+    libraryLoaded = true;
     // The engine runs threads of its own; a process that leaves through exit()
     // stops them here, before the exit handlers registered earlier
     // (LeakSanitizer's check among them) look at the process.
@@ -66,6 +69,8 @@ const FbClientApi& FbClient(const std::string& fileName) {
   }
   return api;
 }
+
+bool FbClientLoaded() noexcept { return libraryLoaded; }
 
 void ShutdownFbClient() noexcept {
   if (shutdownLibrary) {

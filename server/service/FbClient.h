@@ -45,6 +45,10 @@ struct TransactionElement {
 // the function when the library lacks one; a failure is not remembered.
 const FbClientApi& FbClient(const std::string& fileName);
 
+// True once a library is loaded in this process (its engine may map the
+// lock folder's shared memory from then on).
+bool FbClientLoaded() noexcept;
+
 // Stops the loaded library's threads and closes what it holds open (the
 // engine's lock and trace files among them). Runs at exit() by itself once
 // the library is loaded; a process that leaves with _exit calls it first.

@@ -33,6 +33,7 @@ long long* LimitSlot(ServiceSettings& settings, std::string_view key) {
   if (key == "MaxRequestSize") return &settings.maxRequestSize;
   if (key == "MaxAttributesPerElement") return &settings.maxAttributesPerElement;
   if (key == "MaxElementsPerMessage") return &settings.maxElementsPerMessage;
+  if (key == "EngineRecoveryWindow") return &settings.engineRecoveryWindow;
   return nullptr;
 }
 
@@ -154,9 +155,24 @@ ServiceSettings LoadServiceSettings() {
   OverrideLimit(settings, "MaxRequestSize", "GLOSSIX_MAX_REQUEST_SIZE");
   OverrideLimit(settings, "MaxAttributesPerElement", "GLOSSIX_MAX_ATTRIBUTES");
   OverrideLimit(settings, "MaxElementsPerMessage", "GLOSSIX_MAX_ELEMENTS");
+  OverrideLimit(settings, "EngineRecoveryWindow", "GLOSSIX_ENGINE_RECOVERY_WINDOW");
   const char* mode = std::getenv("GLOSSIX_CONNECTION_MODE");
   if (mode && *mode) ApplyConnectionMode(mode, settings);
   return settings;
+}
+
+std::string EmbeddedLockFolder(const ServiceSettings& settings) {
+  const std::string& name = settings.databaseName;
+  // A path of this machine starts with "/" or holds no colon.
+  const size_t colon = name.find(':');
+  if (colon != std::string::npos && colon > 0 && name[0] != '/') return "";
+  const char* variable = std::getenv("FIREBIRD_LOCK");
+  return variable && *variable ? variable : settings.firebirdLock;
+}
+
+long long EngineRecoveryWindowSeconds(const ServiceSettings& settings) {
+  if (settings.requestTimeout == 0) return 0;
+  return settings.engineRecoveryWindow >= 0 ? settings.engineRecoveryWindow : settings.requestTimeout + 5;
 }
 
 void ExportFirebirdEnvironment(const ServiceSettings& settings) {

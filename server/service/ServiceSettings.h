@@ -53,6 +53,11 @@ struct ServiceSettings {
   // GLOSSIX_MAX_ATTRIBUTES, MaxElementsPerMessage / GLOSSIX_MAX_ELEMENTS).
   long long maxAttributesPerElement = 64;
   long long maxElementsPerMessage = 10000;
+  // Seconds that calls are refused after a request deadline has ended a
+  // process of the embedded engine, so that the engine can recover
+  // (EngineRecoveryWindow / GLOSSIX_ENGINE_RECOVERY_WINDOW); 0 for never;
+  // -1, the default, for RequestTimeout + 5 (EngineRecoveryWindowSeconds).
+  long long engineRecoveryWindow = -1;
   bool logFileFromEnvironment = false;  // GLOSSIX_LOG named the log
   // ConnectionMode / GLOSSIX_CONNECTION_MODE; read by FastCGI workers only.
   ConnectionMode connectionMode = ConnectionMode::PerCallConnection;
@@ -69,6 +74,16 @@ void ApplySettingsText(std::string_view text, ServiceSettings& settings);
 // A settings file that cannot be read (missing, not readable by this
 // process's user, a folder) leaves its reason in `problem`.
 ServiceSettings LoadServiceSettings();
+
+// The embedded engine's lock folder for these settings: FIREBIRD_LOCK when
+// it is set, else FirebirdLock; empty for a database on a server
+// ("host:/path", "host/port:/path": a colon after something that is not "/")
+// and when neither names a folder.
+std::string EmbeddedLockFolder(const ServiceSettings& settings);
+
+// The seconds of the engine's recovery window: EngineRecoveryWindow, or
+// RequestTimeout + 5 when it is not set; 0 without a request deadline.
+long long EngineRecoveryWindowSeconds(const ServiceSettings& settings);
 
 // Puts FirebirdRoot and FirebirdLock into the environment as FIREBIRD and
 // FIREBIRD_LOCK, where those are not set already, so that the embedded engine

@@ -21,13 +21,16 @@ struct WebRoute {
 
 const WebRoute kRoutes[] = {
     {"SOAP endpoint", mtPost, "/soap*", false,
-     [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) { return m.HTTPSoapDispatcher1.DispatchRequest(rq, rs); }},
+     [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) {
+       return m.RefusedWhileEngineRecovers(rs) || m.HTTPSoapDispatcher1.DispatchRequest(rq, rs);
+     }},
     {"WSDL publisher", mtAny, "/wsdl*", true,
      [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) { return m.WSDLHTMLPublish1.DispatchRequest(rq, rs); }},
     {"status", mtAny, "/status", true,
      [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) {
        // Other methods go on to the pages, as on any other path.
        if ((rq.MethodType() != mtGet && rq.MethodType() != mtHead) || !m.GetStatusCheck()) return false;
+       if (m.RefusedWhileEngineRecovers(rs)) return true;
        rs.SetPage(StatusPage(m.GetStatusCheck()()));
        return true;
      }},
@@ -41,6 +44,17 @@ const WebRoute kRoutes[] = {
 }  // namespace
 
 TwmDict::TwmDict() { HTTPSoapDispatcher1.SetDispatcher(&HTTPSoapInvoker1); }
+
+bool TwmDict::RefusedWhileEngineRecovers(TCGIResponse& response) const {
+  if (!recovery_) return false;
+  const long long secondsLeft = RecoverySecondsLeft(*recovery_);
+  if (secondsLeft == 0) return false;
+  response.SetPage(EngineRecoveringPage(secondsLeft));
+  // Its mapping of the stuck shared memory must go too; a detach could
+  // itself wait on the stuck lock, so the process ends without one.
+  if (recovery_->engineLoaded && recovery_->engineLoaded()) AskProcessToEndForRecovery();
+  return true;
+}
 
 bool TwmDict::Route(TCGIRequest& request, TCGIResponse& response) {
   if (response.Sent()) return true;

@@ -5,6 +5,8 @@
 //   WSDL publisher  any       /wsdl*      the publisher's documents and listing
 //   status          GET HEAD  /status     whether the database answers (StatusCheck)
 //   pages           any       every path  the information page (or WS-Inspection)
+// While the embedded engine's recovery window is open, the SOAP endpoint and
+// the status answer 503 without calling the database (EngineRecovery).
 // An error raised while routing is answered with the application error page.
 // With page readers set, the WSDL, status and pages routes answer only to them.
 // One per request.
@@ -17,6 +19,7 @@
 #include "server/http/CGIResponse.h"
 #include "server/soap/HTTPSoapDispatcher.h"
 #include "server/soap/HTTPSoapInvoker.h"
+#include "server/web/EngineRecovery.h"
 #include "server/web/StatusCheck.h"
 #include "server/wsdl/WSDLHTMLPublish.h"
 
@@ -41,6 +44,14 @@ class TwmDict {
     realm_ = std::move(realm);
   }
 
+  // The recovery window that the SOAP endpoint and the status respect; must outlive the
+  // module. nullptr: none.
+  void SetEngineRecovery(const EngineRecovery* recovery) { recovery_ = recovery; }
+
+  // True when the recovery window is open: the response is the refusal, and
+  // a process that has loaded the engine is asked to end after it.
+  bool RefusedWhileEngineRecovers(TCGIResponse& response) const;
+
   // What the status address answers; without one, /status is a page like any other path.
   void SetStatusCheck(StatusCheck check) { statusCheck_ = std::move(check); }
   const StatusCheck& GetStatusCheck() const { return statusCheck_; }
@@ -58,6 +69,7 @@ class TwmDict {
   std::string pageReaders_;
   std::string realm_ = "Glossix";
   StatusCheck statusCheck_;
+  const EngineRecovery* recovery_ = nullptr;
 };
 
 }  // namespace glossix::web

@@ -25,7 +25,7 @@ class DeadlineWatch {
     return *watch;
   }
 
-  void Arm(long long seconds) {
+  void Arm(long long seconds, const EngineRecovery* recovery) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!started_) {
       std::thread([this] { Run(); }).detach();
@@ -35,6 +35,7 @@ class DeadlineWatch {
     const bool wake = idle_ || end < end_;
     armed_ = true;
     seconds_ = seconds;
+    recovery_ = recovery;
     end_ = end;
     if (wake) changed_.notify_one();
   }
@@ -54,17 +55,18 @@ class DeadlineWatch {
         idle_ = false;
         continue;
       }
-      if (Clock::now() >= end_) Expire(seconds_);
+      if (Clock::now() >= end_) Expire(seconds_, recovery_);
       changed_.wait_until(lock, end_);
     }
   }
 
   // Whatever the request thread holds or is writing, the process ends here.
-  [[noreturn]] static void Expire(long long seconds) {
+  [[noreturn]] static void Expire(long long seconds, const EngineRecovery* recovery) {
     const std::string line =
         "glossixServer: no answer within the request deadline of " + std::to_string(seconds) + " s; exiting\n";
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
+    if (recovery) StartRecoveryWindow(*recovery);
     _exit(kDeadlineExitStatus);
   }
 
@@ -74,14 +76,15 @@ class DeadlineWatch {
   bool idle_ = false;  // the thread waits without an end
   bool armed_ = false;
   long long seconds_ = 0;
+  const EngineRecovery* recovery_ = nullptr;
   Clock::time_point end_;  // the thread sleeps until this at the latest
 };
 
 }  // namespace
 
-RequestDeadline::RequestDeadline(long long seconds) {
+RequestDeadline::RequestDeadline(long long seconds, const EngineRecovery* recovery) {
   if (seconds <= 0) return;
-  DeadlineWatch::OfProcess().Arm(seconds);
+  DeadlineWatch::OfProcess().Arm(seconds, recovery);
   armed_ = true;
 }
 

@@ -9,7 +9,7 @@
 namespace glossix::web {
 
 void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, RequestLimits limits) {
-  RequestDeadline deadline(limits.timeoutSeconds);
+  RequestDeadline deadline(limits.timeoutSeconds, &limits.recovery);
   WebPage errorPage;
   try {
     TCGIRequest request(std::move(env), std::move(input), limits.maxRequestSize > 0 ? limits.maxRequestSize : -1);
@@ -19,6 +19,7 @@ void HandleWebRequest(CgiEnvironment env, ByteReader input, ByteWriter output, R
                                             static_cast<size_t>(limits.maxElementsPerMessage)});
     module.SetPageReaders(limits.pageReaders, limits.realm);
     module.SetStatusCheck(limits.statusCheck);
+    module.SetEngineRecovery(&limits.recovery);
     if (module.HandleRequest(request, response) && !response.Sent()) response.SendResponse();
     return;
   } catch (const ERequestTooLarge& e) {

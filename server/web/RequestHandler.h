@@ -9,6 +9,7 @@
 
 #include "server/http/CGIRequest.h"
 #include "server/http/CGIResponse.h"
+#include "server/web/EngineRecovery.h"
 #include "server/web/StatusCheck.h"
 
 namespace glossix::web {
@@ -30,6 +31,10 @@ struct RequestLimits {
   std::string realm = "Glossix";
   // What the status address answers (MyWebModule); none: /status is a page.
   StatusCheck statusCheck{};
+  // The embedded engine's recovery window: the deadline opens it, and SOAP
+  // calls and the status are refused while it is open. Disabled: a database
+  // on a server.
+  EngineRecovery recovery{};
 };
 
 // Handles one request. Never raises; write failures of `output` are not

@@ -88,5 +88,40 @@ TEST(SettingsAccess, DefaultsFileValuesAndOverrides) {
   for (const char* v : variables) unsetenv(v);
 }
 
+TEST(SettingsEngineRecovery, TheLockFolderOfAnEmbeddedDatabaseAndTheWindow) {
+  unsetenv("FIREBIRD_LOCK");
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* lockVariable;
+    std::string lockFolder;
+    long long window;
+  } cases[] = {
+      {"embedded, default window", "DatabaseName=/data/glossix.fdb\nFirebirdLock=/data/lock\n", nullptr,
+       "/data/lock", 35},
+      {"relative file", "DatabaseName=glossix.fdb\nFirebirdLock=lock\nRequestTimeout=5\n", nullptr, "lock", 10},
+      {"colon in the path", "DatabaseName=/data/a:b.fdb\nFirebirdLock=/data/lock\nEngineRecoveryWindow=3\n",
+       nullptr, "/data/lock", 3},
+      {"the environment's lock folder first", "DatabaseName=/data/glossix.fdb\nFirebirdLock=/data/lock\n",
+       "/run/lock", "/run/lock", 35},
+      {"no lock folder", "DatabaseName=/data/glossix.fdb\n", nullptr, "", 35},
+      {"server", "DatabaseName=localhost:/data/glossix.fdb\nFirebirdLock=/data/lock\n", nullptr, "", 35},
+      {"server and port", "DatabaseName=db.example/3051:/data/glossix.fdb\nFirebirdLock=/data/lock\n", "/run/lock",
+       "", 35},
+      {"no window", "DatabaseName=/data/glossix.fdb\nEngineRecoveryWindow=0\n", nullptr, "", 0},
+      {"no deadline", "DatabaseName=/data/glossix.fdb\nRequestTimeout=0\nEngineRecoveryWindow=9\n", nullptr, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.lockVariable) setenv("FIREBIRD_LOCK", c.lockVariable, 1);
+    ServiceSettings s;
+    service::ApplySettingsText(c.text, s);
+    EXPECT_EQ(service::EmbeddedLockFolder(s), c.lockFolder);
+    EXPECT_EQ(service::EngineRecoveryWindowSeconds(s), c.window);
+    EXPECT_EQ(s.problem, "");
+    unsetenv("FIREBIRD_LOCK");
+  }
+}
+
 }  // namespace
 }  // namespace glossix::test

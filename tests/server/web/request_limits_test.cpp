@@ -18,6 +18,7 @@
 
 #include "server/web/RequestDeadline.h"
 #include "server/web/RequestHandler.h"
+#include "tests/support/TempFolder.h"
 
 namespace glossix::test {
 namespace {
@@ -182,6 +183,22 @@ TEST(RequestDeadline, ARequestStillRunningAtItsDeadlineEndsWithoutAnswering) {
   EXPECT_EQ(run.errors, "glossixServer: no answer within the request deadline of 1 s; exiting\n");
   EXPECT_GE(run.took, 1s);
   EXPECT_LT(run.took, 5s);
+}
+
+TEST(RequestDeadline, WithTheEmbeddedEngineItOpensTheRecoveryWindow) {
+  // As above, with an embedded database and its lock folder: the marker of
+  // the window is there when the process has ended.
+  TempFolder lock;
+  std::vector<std::string> env = PostEnv("10");
+  env.insert(env.end(), {"GLOSSIX_REQUEST_TIMEOUT=1", "GLOSSIX_DATABASE=" + lock.Path() + "/glossix.fdb",
+                         "FIREBIRD_LOCK=" + lock.Path()});
+  ProgramRun run = RunHoldingInput(env, "");
+  const std::string marker = web::RecoveryMarkerIn(lock.Path());
+  EXPECT_EQ(run.exitStatus, web::kDeadlineExitStatus);
+  EXPECT_EQ(run.errors, "glossixServer: no answer within the request deadline of 1 s; exiting\n"
+                        "glossixServer: engine recovery window of 6 s started; calls that use the database are "
+                        "refused until it ends (" + marker + ")\n");
+  EXPECT_EQ(web::RecoverySecondsLeft({marker, 6}), 6);
 }
 
 TEST(RequestDeadline, ARequestThatEndsInTimeIsUntouched) {
