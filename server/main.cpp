@@ -42,6 +42,7 @@ int RunFastCgiWorker(glossix::service::ServiceContext& context, glossix::web::Re
   // A detach stuck on a lock that a killed process left held must not keep
   // the worker for ever.
   web::RequestDeadline cleanup(limits.timeoutSeconds, &limits.recovery);
+  web::DatabaseWork work;
   if (connection) service::EndPersistentConnection(*connection);
   service::ShutdownFbClient();
   return status;

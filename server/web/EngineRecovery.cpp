@@ -14,6 +14,7 @@ namespace {
 constexpr long long kNanosPerSecond = 1000000000LL;
 
 std::atomic<bool> endForRecovery{false};
+std::atomic<int> databaseWork{0};
 
 long long Nanos(const timespec& t) { return t.tv_sec * kNanosPerSecond + t.tv_nsec; }
 
@@ -106,6 +107,10 @@ long long RecoverySecondsLeft(const EngineRecovery& recovery) {
   WriteLine(line.data(), static_cast<int>(line.size()));
   return 0;
 }
+
+DatabaseWork::DatabaseWork() { ++databaseWork; }
+DatabaseWork::~DatabaseWork() { --databaseWork; }
+bool DatabaseWork::Underway() noexcept { return databaseWork.load() > 0; }
 
 void AskProcessToEndForRecovery() { endForRecovery = true; }
 

@@ -27,6 +27,21 @@ struct EngineRecovery {
 // The marker's path in the lock folder `lockFolder`.
 std::string RecoveryMarkerIn(const std::string& lockFolder);
 
+// Marks the part of a request that may call the database engine (a SOAP
+// call, the status check, a worker's last detach). Only a deadline that
+// fires inside it opens the window: one that fires while a request is still
+// being received or answered says nothing of the engine, and a client that
+// sends its body too slowly must not shut the service for everyone.
+class DatabaseWork {
+ public:
+  DatabaseWork();
+  ~DatabaseWork();
+  DatabaseWork(const DatabaseWork&) = delete;
+  DatabaseWork& operator=(const DatabaseWork&) = delete;
+  // Whether this process is inside such a part now (any thread may ask).
+  static bool Underway() noexcept;
+};
+
 // Opens the window now, unless one is open already (the processes it waits
 // for were stuck before it started), and writes its start line to standard
 // error. Runs on the deadline thread while the request's thread may be stuck

@@ -22,7 +22,9 @@ struct WebRoute {
 const WebRoute kRoutes[] = {
     {"SOAP endpoint", mtPost, "/soap*", false,
      [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) {
-       return m.RefusedWhileEngineRecovers(rs) || m.HTTPSoapDispatcher1.DispatchRequest(rq, rs);
+       if (m.RefusedWhileEngineRecovers(rs)) return true;
+       DatabaseWork work;
+       return m.HTTPSoapDispatcher1.DispatchRequest(rq, rs);
      }},
     {"WSDL publisher", mtAny, "/wsdl*", true,
      [](TwmDict& m, TCGIRequest& rq, TCGIResponse& rs) { return m.WSDLHTMLPublish1.DispatchRequest(rq, rs); }},
@@ -31,6 +33,7 @@ const WebRoute kRoutes[] = {
        // Other methods go on to the pages, as on any other path.
        if ((rq.MethodType() != mtGet && rq.MethodType() != mtHead) || !m.GetStatusCheck()) return false;
        if (m.RefusedWhileEngineRecovers(rs)) return true;
+       DatabaseWork work;
        rs.SetPage(StatusPage(m.GetStatusCheck()()));
        return true;
      }},

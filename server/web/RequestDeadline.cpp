@@ -66,7 +66,7 @@ class DeadlineWatch {
         "glossixServer: no answer within the request deadline of " + std::to_string(seconds) + " s; exiting\n";
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
-    if (recovery) StartRecoveryWindow(*recovery);
+    if (recovery && DatabaseWork::Underway()) StartRecoveryWindow(*recovery);
     _exit(kDeadlineExitStatus);
   }
 

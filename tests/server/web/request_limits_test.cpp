@@ -185,9 +185,11 @@ TEST(RequestDeadline, ARequestStillRunningAtItsDeadlineEndsWithoutAnswering) {
   EXPECT_LT(run.took, 5s);
 }
 
-TEST(RequestDeadline, WithTheEmbeddedEngineItOpensTheRecoveryWindow) {
-  // As above, with an embedded database and its lock folder: the marker of
-  // the window is there when the process has ended.
+TEST(RequestDeadline, ADeadlineOutsideTheEngineOpensNoRecoveryWindow) {
+  // As above, with an embedded database and its lock folder: the request
+  // never reached the engine (its body never came), so the deadline says
+  // nothing of the engine and no window opens; a slow client cannot shut
+  // the service. A deadline inside the engine opens one (engine_faults_test).
   TempFolder lock;
   std::vector<std::string> env = PostEnv("10");
   env.insert(env.end(), {"GLOSSIX_REQUEST_TIMEOUT=1", "GLOSSIX_DATABASE=" + lock.Path() + "/glossix.fdb",
@@ -195,10 +197,8 @@ TEST(RequestDeadline, WithTheEmbeddedEngineItOpensTheRecoveryWindow) {
   ProgramRun run = RunHoldingInput(env, "");
   const std::string marker = web::RecoveryMarkerIn(lock.Path());
   EXPECT_EQ(run.exitStatus, web::kDeadlineExitStatus);
-  EXPECT_EQ(run.errors, "glossixServer: no answer within the request deadline of 1 s; exiting\n"
-                        "glossixServer: engine recovery window of 6 s started; calls that use the database are "
-                        "refused until it ends (" + marker + ")\n");
-  EXPECT_EQ(web::RecoverySecondsLeft({marker, 6}), 6);
+  EXPECT_EQ(run.errors, "glossixServer: no answer within the request deadline of 1 s; exiting\n");
+  EXPECT_EQ(web::RecoverySecondsLeft({marker, 6}), 0);
 }
 
 TEST(RequestDeadline, ARequestThatEndsInTimeIsUntouched) {
