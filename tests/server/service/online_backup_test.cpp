@@ -71,6 +71,13 @@ class OnlineBackupTest : public ::testing::Test {
         RunCommand("/bin/sh", {"-c", "DESTDIR=\"$1\" \"$2\" --install \"$3\" --component server >/dev/null", "sh",
                                root_, GLOSSIX_CMAKE_COMMAND, GLOSSIX_BUILD_DIR});
     ASSERT_EQ(installed.exitStatus, 0) << installed.err;
+    // The embedded engine that the package depends on, as this machine has
+    // it: the package's Firebird root links into it relatively.
+    const CommandResult linked = RunCommand(
+        "/bin/bash", {"-c", "source \"$1\"/packaging/share/firebird.sh && home=$(firebird_home) && "
+                            "mkdir -p \"$2$(dirname \"$home\")\" && ln -s \"$home\" \"$2$home\"",
+                      "bash", GLOSSIX_SOURCE_DIR, root_});
+    ASSERT_EQ(linked.exitStatus, 0) << linked.err;
     const CommandResult made = Setup({"--sample-data"});
     ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
     database_ = root_ + "/var/lib/glossix/glossix.fdb";
