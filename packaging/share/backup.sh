@@ -20,10 +20,11 @@
 # The tables whose rows a backup must keep, as gbak names them.
 archive_tables=(GROUPS EXPRESSIONS)
 
-# The environment of the embedded engine, as the service has it, and the
-# settings' credentials (in the environment, not on the command line).
+# The environment of the embedded engine, as the service has it. The
+# settings' credentials are never in it: with_credentials exports them, so
+# that no command line (which every user may read) carries the password.
 archive_env() {
-  local env=(ISC_USER="$db_user" ISC_PASSWORD="$db_password")
+  local env=()
   [[ -n "$fb_root" ]] && env+=("FIREBIRD=$(at "$fb_root")")
   [[ -n "$fb_lock" ]] && env+=("FIREBIRD_LOCK=$(at "$fb_lock")")
   printf '%s\n' "${env[@]}"
@@ -34,7 +35,7 @@ archive_tool() {
   local tool=$1 env
   shift
   mapfile -t env < <(archive_env)
-  as_user env "${env[@]}" "$tool" "$@"
+  with_credentials as_user env "${env[@]}" "$tool" "$@"
 }
 
 # The database as the tools name it: a file inside the root, or host:/path.
@@ -219,7 +220,8 @@ restore_database() {
   # 2. Checked: it opens, and holds the rows gbak restored.
   local restored counted
   restored=$(archive_gbak_counts "$log")
-  if ! counted=$(as_user bash -c 'source "$1"; shift; archive_isql_counts "$@"' restore "$share/backup.sh" "$fresh" "${engine[@]}"); then
+  if ! counted=$(with_credentials as_user bash -c 'source "$1"; shift; archive_isql_counts "$@"' restore \
+                   "$share/backup.sh" "$fresh" "${engine[@]}"); then
     problem "the database restored from $copy does not open: $counted"
     as_user rm -f "$fresh"
     finish
