@@ -78,7 +78,8 @@ class OnlineBackupTest : public ::testing::Test {
                             "mkdir -p \"$2$(dirname \"$home\")\" && ln -s \"$home\" \"$2$home\"",
                       "bash", GLOSSIX_SOURCE_DIR, root_});
     ASSERT_EQ(linked.exitStatus, 0) << linked.err;
-    const CommandResult made = Setup({"--sample-data"});
+    // The embedded database: backups of one on a Firebird server take the same path.
+    const CommandResult made = Setup({"--embedded", "--sample-data"});
     ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
     database_ = root_ + "/var/lib/glossix/glossix.fdb";
     // The workers' settings: the installed ones, their paths inside the root.
