@@ -4,9 +4,10 @@
 # made ready by its glossix-server-setup pointed at that root, and served
 # through the configuration files it installs by Apache and by lighttpd on
 # 127.0.0.1 (as www-data when this runs as root), answering getGroups and
-# addExpression, a password checked when one is sent. Its users and editors
-# are added and removed by the setup command. Changes nothing outside its
-# own temporary folder.
+# addExpression, a password checked when one is sent: first on the embedded
+# database, then moved to a private Firebird server of the test's own. Its
+# users and editors are added and removed by the setup command. Changes
+# nothing outside its own temporary folder.
 #   package_test.sh PACKAGE_DIR [no-client]
 set -uo pipefail
 packages=$1
@@ -32,8 +33,11 @@ work=$(mktemp -d /tmp/glossix-package-test.XXXXXX)
 chmod 755 "$work"
 cleanup() {
   stop_pid_file "$work/apache/httpd.pid" apache2
+  stop_pid_file "$work/apache-fcgid/httpd.pid" apache2
   stop_pid_file "$work/lighttpd/lighttpd.pid" lighttpd
   stop_pid_file "$work/lighttpd-fastcgi/lighttpd.pid" lighttpd
+  stop_pid_file "$work/lighttpd-fastcgi-server/lighttpd.pid" lighttpd
+  [[ -d "$work/firebird-server" ]] && "$source_dir/scripts/firebird-instance.sh" stop "$work/firebird-server"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -54,7 +58,7 @@ client_deb=$(ls -t "$packages"/glossix-client_*.deb 2>/dev/null | head -n 1)
 
 # --- Control data ----------------------------------------------------------------
 depends=$(dpkg-deb -f "$server_deb" Depends)
-for package in libfbclient2 firebird3.0-server-core firebird3.0-utils apache2-utils libxml2 libfcgi0ldbl libc6 libstdc++6; do
+for package in libfbclient2 firebird3.0-server firebird3.0-server-core firebird3.0-utils apache2-utils libxml2 libfcgi0ldbl libc6 libstdc++6; do
   expect_in "glossix-server depends on $package" "$depends" "$package"
 done
 expect_in "glossix-server recommends a web server" "$(dpkg-deb -f "$server_deb" Recommends)" "apache2 | lighttpd"
@@ -102,6 +106,7 @@ lrwxrwxrwx root/root ./usr/lib/glossix/firebird/plugins.conf
 -rw-r--r-- root/root ./usr/share/glossix/glossix.conf
 -rw-r--r-- root/root ./usr/share/glossix/sample-data.sql
 -rw-r--r-- root/root ./usr/share/glossix/schema.sql
+-rw-r--r-- root/root ./usr/share/glossix/server.sh
 -rw-r--r-- root/root ./usr/share/lintian/overrides/glossix-server
 -rw-r--r-- root/root ./usr/share/man/man8/glossix-server-setup.8.gz
 -rw-r--r-- root/root ./usr/share/man/man8/glossixServer.8.gz"
@@ -147,10 +152,18 @@ readelf -S "$root/usr/lib/cgi-bin/glossixServer.cgi" | grep -q debug_info &&
 
 # --- glossix-server-setup in the throw-away root ----------------------------------
 setup=("$root/usr/sbin/glossix-server-setup" --root "$root" --user "$web_user")
-out=$("${setup[@]}" --sample-data 2>&1)
+# The embedded database first; the dictionary moves to a Firebird server below.
+expect "the packaged settings name the Firebird server" \
+  "$(grep -E '^(DatabaseName|UserName|Password)=' "$root/usr/share/glossix/glossix.conf")" \
+  "DatabaseName=localhost:/var/lib/firebird/3.0/data/glossix.fdb
+UserName=glossix
+Password="
+out=$("${setup[@]}" --embedded --sample-data 2>&1)
 expect "setup exit status" "$?" 0
 expect_in "setup writes the settings from the defaults" "$out" \
   "wrote $root/etc/glossix/glossix.conf from $root/usr/share/glossix/glossix.conf"
+expect_in "--embedded names the embedded database" "$out" \
+  "set DatabaseName=/var/lib/glossix/glossix.fdb in $root/etc/glossix/glossix.conf"
 expect_in "setup makes the database" "$out" "made $root/var/lib/glossix/glossix.fdb with the schema and the sample data"
 expect_in "setup says nothing is wrong" "$out" "glossix-server-setup: nothing is wrong"
 
@@ -406,6 +419,7 @@ for attempt in $(seq 1 20); do
 done
 if [[ $apache_started -eq 1 ]]; then
   pass
+  apache_port=$port
   check_service Apache "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
   # A program in its place shows what the sign-in hands on: the user, not
   # the password.
@@ -500,6 +514,7 @@ include \"$lighttpd/05-setenv.conf\"
 include \"$lighttpd/10-cgi.conf\"
 include \"$lighttpd/50-glossix.conf\""; then
   pass
+  lighttpd_port=$port
   check_service lighttpd "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
 else
   fail "lighttpd did not start: $(cat "$work/lighttpd-start.log" "$lighttpd/error.log" 2>/dev/null)"
@@ -553,6 +568,140 @@ if command -v logrotate >/dev/null; then
 else
   echo "logrotate is not installed: the log's rotation is not checked"
 fi
+
+# --- The dictionary on a Firebird server --------------------------------------------
+# A private Firebird server stands in for the system's, its administrator's
+# password where Debian's firebird3.0-server keeps it. --server moves the
+# embedded dictionary there, owned by a Firebird user of the service's own,
+# and every server answers from it: Apache and lighttpd, CGI and FastCGI.
+fbserver=$work/firebird-server
+eval "$("$source_dir/scripts/firebird-instance.sh" start "$fbserver")"
+install -d "$root/etc/firebird/3.0"
+(umask 077; printf 'ISC_USER=sysdba\nISC_PASSWORD="%s"\n' "$FIREBIRD_INSTANCE_PASSWORD" > "$root/etc/firebird/3.0/SYSDBA.password")
+server_database=localhost/$FIREBIRD_INSTANCE_PORT:$fbserver/db/glossix.fdb
+# The settings as installed (the serving above pointed their paths into the root).
+sed -i -e "s|$root/|/|g" "$settings_file"
+# Every row of the database that the settings name, one line each.
+rows() {
+  local name env=() db_user db_password
+  name=$(sed -n 's/^DatabaseName=//p' "$settings_file")
+  db_user=$(sed -n 's/^UserName=//p' "$settings_file")
+  db_password=$(sed -n 's/^Password=//p' "$settings_file")
+  if [[ "$name" == /* ]]; then
+    name=$root$name
+    env=(FIREBIRD="$root/usr/lib/glossix/firebird" FIREBIRD_LOCK="$root/var/lib/glossix/lock")
+  fi
+  printf "select 'expression', id, lang, expression from expressions order by id, lang;\nselect 'group', id, groupname from groups order by id;\n" |
+    ISC_USER=$db_user ISC_PASSWORD=$db_password "${as_web_user[@]}" env "${env[@]}" isql-fb -q -ch UTF8 "$name" 2>&1 |
+    grep -E '^(expression|group|Statement|[A-Z])' | sed 's/[[:space:]]*$//'
+}
+rows_before=$(rows)
+expect_in "the embedded database holds the rows the servers added" "$rows_before" "lighttpd FastCGI package"
+out=$("${setup[@]}" --server "$server_database" 2>&1)
+expect "--server exit status" "$?" 0
+expect_in "--server makes the service's Firebird user" "$out" \
+  "made the Firebird user glossix on localhost/$FIREBIRD_INSTANCE_PORT (its password is in $settings_file)"
+expect_in "--server moves every row" "$out" \
+  "moved the dictionary from $root/var/lib/glossix/glossix.fdb to $server_database ($(grep -c '^group ' <<<"$rows_before") groups, $(grep -c '^expression ' <<<"$rows_before") expressions)"
+expect "the settings name the server and its user" "$(grep -E '^(DatabaseName|UserName)=' "$settings_file")" \
+  "DatabaseName=$server_database
+UserName=glossix"
+password=$(sed -n 's/^Password=//p' "$settings_file")
+[[ "$password" =~ ^[A-Za-z0-9]{24}$ ]] && pass || fail "the Firebird user's password is not 24 random letters and digits: '$password'"
+expect "the settings keep their owner and mode" "$(stat -c '%U:%G %a' "$settings_file")" "$settings_owner:$web_group 640"
+expect "the server database holds every row" "$(rows)" "$rows_before"
+moved=("$root"/var/lib/glossix/glossix.fdb.moved-*)
+[[ -f "${moved[0]}" && ! -e "$root/var/lib/glossix/glossix.fdb" ]] && pass ||
+  fail "the embedded database is not kept as glossix.fdb.moved-<time>: $(ls "$root/var/lib/glossix")"
+# The user owns the dictionary and nothing more: no other database, no administration.
+out=$(printf "create database '%s';\n" "localhost/$FIREBIRD_INSTANCE_PORT:$fbserver/db/other.fdb" |
+      ISC_USER=glossix ISC_PASSWORD=$password isql-fb -q 2>&1)
+expect_in "the service's user cannot create databases" "$out" "no permission for CREATE access to DATABASE"
+out=$(printf "create user intruder password 'x';\n" |
+      ISC_USER=glossix ISC_PASSWORD=$password isql-fb -q "$server_database" 2>&1)
+expect_in "the service's user cannot make users" "$out" "no permission for INSERT access to TABLE PLG\$SRP_VIEW"
+out=$(printf 'set list on;\nselect mon$owner from mon$database;\n' |
+      ISC_USER=glossix ISC_PASSWORD=$password isql-fb -q "$server_database" 2>&1)
+expect "the service's user owns the dictionary" "$(awk 'NF { print $2 }' <<<"$out")" GLOSSIX
+out=$("${setup[@]}" 2>&1)
+expect "a setup after the move changes nothing" "$out" \
+  "no web server serves Glossix yet: a2enconf glossix-server && a2enmod cgi (Apache) or lighty-enable-mod glossix (lighttpd)
+glossix-server-setup: nothing is wrong"
+
+# --check names a server that does not answer, a user who cannot sign in and
+# a database that is not there; the setup gives the user the settings'
+# password again.
+cp -p "$settings_file" "$work/server-settings"
+while IFS='|' read -r key value expected; do
+  cp -p "$work/server-settings" "$settings_file"
+  sed -i "s|^$key=.*|$key=$value|" "$settings_file"
+  out=$("${setup[@]}" --check 2>&1)
+  expect "check with $key=$value: exit status" "$?" 1
+  expect "check with $key=$value" "$(grep '^problem: ' <<<"$out")" "problem: $expected"
+done <<TABLE
+DatabaseName|localhost/1:$fbserver/db/glossix.fdb|the Firebird server at localhost/1 does not answer: start it (service firebird3.0 start), then run glossix-server-setup again
+Password|wrong|the Firebird user glossix cannot sign in to localhost/$FIREBIRD_INSTANCE_PORT with the password in $settings_file
+DatabaseName|localhost/$FIREBIRD_INSTANCE_PORT:$fbserver/db/missing.fdb|the database localhost/$FIREBIRD_INSTANCE_PORT:$fbserver/db/missing.fdb is not there
+TABLE
+cp -p "$work/server-settings" "$settings_file"
+printf "alter user glossix password 'changed elsewhere';\n" |
+  ISC_USER=sysdba ISC_PASSWORD=$FIREBIRD_INSTANCE_PASSWORD isql-fb -q "$server_database" >/dev/null 2>&1
+out=$("${setup[@]}" 2>&1)
+expect_in "setup gives the user the settings' password again" "$out" \
+  "gave the Firebird user glossix on localhost/$FIREBIRD_INSTANCE_PORT the password in $settings_file"
+"${setup[@]}" --check >/dev/null 2>&1
+expect "check after the setup" "$?" 0
+
+# Serving: the CGI servers read the new settings with each request; FastCGI
+# workers start on them.
+sed -i -e "s|/etc/glossix/|$root/etc/glossix/|g" -e "s|/var/lib/glossix/|$root/var/lib/glossix/|g" \
+  -e "s|/var/log/glossix/|$root/var/log/glossix/|g" "$settings_file"
+[[ $apache_started -eq 1 ]] && check_service "Apache on the server" "http://127.0.0.1:$apache_port/cgi-bin/glossixServer.cgi"
+check_service "lighttpd on the server" "http://127.0.0.1:$lighttpd_port/cgi-bin/glossixServer.cgi"
+# Apache with mod_fcgid and the installed glossix-server-fcgid.conf (its
+# paths pointed into the root above).
+apache=$work/apache-fcgid
+mkdir -p "$apache/htdocs" "$apache/run/fcgid"
+cat "$root/etc/apache2/conf-available/glossix-server-fcgid.conf" \
+  "$root/etc/apache2/conf-available/glossix-server-limits.conf" > "$apache/glossix.conf"
+[[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$apache"
+started=0
+for attempt in $(seq 1 20); do
+  port=$(free_port)
+  sed -e "s|@STATE_DIR@|$apache|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
+    -e "s|^@MORE_MODULES@\$|LoadModule fcgid_module $apache_modules/mod_fcgid.so\nFcgidIPCDir $apache/run/fcgid\nFcgidProcessTableFile $apache/run/fcgid-table|" \
+    "$source_dir/scripts/lib/httpd.conf.in" > "$apache/httpd.conf"
+  if "${as_web_user[@]}" /usr/sbin/apache2 -f "$apache/httpd.conf" -k start 2>>"$work/apache-start.log" &&
+     wait_for_pid_file "$apache/httpd.pid"; then
+    started=1
+    break
+  fi
+done
+if [[ $started -eq 1 ]]; then
+  pass
+  check_service "Apache FastCGI on the server" "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
+else
+  fail "Apache with mod_fcgid did not start: $(cat "$work/apache-start.log" "$apache/error.log" 2>/dev/null)"
+fi
+lighttpd=$work/lighttpd-fastcgi-server
+mkdir -p "$lighttpd/htdocs"
+for module in 05-auth 05-setenv 10-fastcgi; do
+  cp "/etc/lighttpd/conf-available/$module.conf" "$lighttpd/$module.conf"
+done
+sed "s|/run/lighttpd/|$lighttpd/|g" "$root/etc/lighttpd/conf-available/50-glossix-fastcgi.conf" \
+  > "$lighttpd/50-glossix-fastcgi.conf"
+if start_test_lighttpd "$lighttpd" "include \"$lighttpd/05-auth.conf\"
+include \"$lighttpd/05-setenv.conf\"
+include \"$lighttpd/10-fastcgi.conf\"
+include \"$lighttpd/50-glossix-fastcgi.conf\""; then
+  pass
+  check_service "lighttpd FastCGI on the server" "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
+else
+  fail "lighttpd with FastCGI did not start: $(cat "$work/lighttpd-start.log" "$lighttpd/error.log" 2>/dev/null)"
+fi
+sed -i -e "s|$root/|/|g" "$settings_file"
+expect "the server database holds the rows each server added" \
+  "$(rows | grep -c '^expression .* on the server package$')" 4
 
 # --- lintian and hardening-check --------------------------------------------------
 # Debian's own checks: no error and no warning but the ones the package
