@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The server package's life on a Debian system, with the system's own dpkg,
-# apt-get, Apache and lighttpd: installed, switched to FastCGI workers with
-# README's commands, its settings edited, upgraded unattended, removed,
-# installed again, purged keeping the database and purged deleting it.
+# apt-get, Apache, lighttpd and Firebird server: installed, switched to
+# FastCGI workers with README's commands, its settings edited, upgraded
+# unattended (which moves the dictionary from the embedded database to the
+# Firebird server, every row), removed, installed again, purged keeping the
+# database and purged deleting it.
 # The system is this machine's, seen through a copy-on-write layer in
 # namespaces of the test's own (mounts, processes, network with only its
 # loopback), so nothing of it reaches the machine: everything the test
 # changes and starts goes when it ends. The "previous version" is the
-# package itself, given version 1.0.0 and the settings file as conffile,
-# as the packages before 1.0.0-1 had it. Needs root; skipped (77) otherwise.
+# package itself, given version 1.0.0, the settings file as conffile and
+# the embedded database in its defaults, as the packages before 1.0.0-1 had
+# them. Needs root; skipped (77) otherwise.
 #   package_lifecycle_test.sh PACKAGE_DIR
 set -uo pipefail
 packages=$(cd "$1" && pwd)
@@ -78,6 +81,8 @@ cp "$(ls -t "$packages"/glossix-server_*.deb | head -n 1)" "$system/tmp/debs/new
 previous=$work/previous
 dpkg-deb -R "$system/tmp/debs/new.deb" "$previous"
 sed -i 's/^Version: .*/Version: 1.0.0/' "$previous/DEBIAN/control"
+sed -i -e 's|^DatabaseName=.*|DatabaseName=/var/lib/glossix/glossix.fdb|' -e 's|^UserName=.*|UserName=SYSDBA|' \
+  "$previous/usr/share/glossix/glossix.conf"
 echo "# (the previous version's defaults)" >> "$previous/usr/share/glossix/glossix.conf"
 install -d "$previous/etc/glossix"
 install -m 0640 "$previous/usr/share/glossix/glossix.conf" "$previous/etc/glossix/glossix.conf"
@@ -120,6 +125,31 @@ workers() {
 }
 package_status() { on_system dpkg-query -W -f='${db:Status-Abbrev}${Version}' glossix-server 2>&1; }
 settings=$system/etc/glossix/glossix.conf
+setting() { sed -n "s/^$1=//p" "$settings"; }
+# Every row of the database that the settings name, read as the service
+# reads it, one line each.
+dictionary_rows() {
+  local name env=()
+  name=$(setting DatabaseName)
+  [[ "$name" == /* ]] && env=(FIREBIRD=/usr/lib/glossix/firebird FIREBIRD_LOCK=/var/lib/glossix/lock)
+  printf "select 'expression', id, lang, expression from expressions order by id, lang;\nselect 'group', id, groupname from groups order by id;\n" |
+    on_system setpriv --reuid=www-data --regid=www-data --init-groups env "${env[@]}" \
+      ISC_USER="$(setting UserName)" ISC_PASSWORD="$(setting Password)" isql-fb -q -ch UTF8 "$name" 2>&1 |
+    grep -E '^(expression|group|Statement|[A-Z])' | sed 's/[[:space:]]*$//'
+}
+server_database=/var/lib/firebird/3.0/data/glossix.fdb
+
+# --- The Firebird server ----------------------------------------------------------
+# As firebird3.0-server leaves it: a security database whose SYSDBA password
+# is the one in /etc/firebird/3.0/SYSDBA.password (made afresh here, since
+# this machine's tests set their own), started by the package's init script.
+admin_password=$(. "$system/etc/firebird/3.0/SYSDBA.password" && echo "$ISC_PASSWORD")
+rm -f "$system/var/lib/firebird/3.0/system/security3.fdb"
+printf "create database '/var/lib/firebird/3.0/system/security3.fdb';\ninput /usr/share/firebird/3.0/security.sql;\ncreate user SYSDBA password '%s' using plugin Srp;\ncommit;\n" \
+  "$admin_password" | on_system isql-fb -q -bail -user SYSDBA >/dev/null
+on_system chown -R firebird:firebird /var/lib/firebird/3.0/system /tmp/firebird
+out=$(on_system service firebird3.0 start 2>&1)
+ran "the Firebird server starts" $?
 
 # --- A first installation -----------------------------------------------------------
 # This machine's own packages go first, the system keeps its web servers.
@@ -142,8 +172,11 @@ out=$(on_system sh -c 'lighty-disable-mod glossix && lighty-enable-mod glossix-f
 ran "README's lighttpd FastCGI commands" $?
 expect_served "as FastCGI workers"
 [[ -n "$(workers)" ]] && pass || fail "no FastCGI worker runs"
-# The administrator's values: the password.
-sed -i 's/^Password=$/Password=the administrator'"'"'s/' "$settings"
+# The administrator's values: how many backups are kept.
+sed -i 's/^BackupKeep=7$/BackupKeep=3/' "$settings"
+expect "the dictionary is in the embedded database" "$(setting DatabaseName)" /var/lib/glossix/glossix.fdb
+rows_before=$(dictionary_rows)
+[[ $(grep -c '^expression ' <<<"$rows_before") -gt 0 ]] && pass || fail "the embedded database holds no expressions: $rows_before"
 
 # --- The upgrade ---------------------------------------------------------------------
 # Unattended, with new defaults and a DESTDIR that must not reach the scripts.
@@ -152,7 +185,14 @@ out=$(on_system env DEBIAN_FRONTEND=noninteractive DESTDIR=/tmp/nowhere \
         apt-get install -y /tmp/debs/new.deb </dev/null 2>&1)
 ran "the unattended upgrade succeeds" $?
 expect "the upgraded package is configured" "$(package_status)" "ii $(dpkg-deb -f "$system/tmp/debs/new.deb" Version)"
-expect "the edited settings stay" "$(grep '^Password=' "$settings")" "Password=the administrator's"
+expect "the edited settings stay" "$(grep '^BackupKeep=' "$settings")" "BackupKeep=3"
+expect_in "the upgrade moves the dictionary to the Firebird server" "$out" \
+  "moved the dictionary from /var/lib/glossix/glossix.fdb to localhost:$server_database ($(grep -c '^group ' <<<"$rows_before") groups, $(grep -c '^expression ' <<<"$rows_before") expressions)"
+expect "the settings name the server database and its user" "$(setting DatabaseName) $(setting UserName)" \
+  "localhost:$server_database glossix"
+expect "the server database holds every row" "$(dictionary_rows)" "$rows_before"
+expect "the server database is the Firebird server's" "$(stat -c '%U:%G' "$system$server_database" 2>&1)" "firebird:firebird"
+expect "the embedded database stays beside, shut" "$(ls "$system/var/lib/glossix" | grep -c '^glossix.fdb.moved-')" 1
 expect "the new defaults wait beside them" "$(cmp "$settings.ucf-dist" "$system/usr/share/glossix/glossix.conf" 2>&1)" ""
 expect "the settings keep owner and mode" "$(stat -c '%U:%G %a' "$settings")" "root:www-data 640"
 expect "the choice of FastCGI workers stays" "$(enabled)" "50-glossix-fastcgi.conf
@@ -168,7 +208,7 @@ out=$(on_system apt-get remove -y glossix-server </dev/null 2>&1)
 ran "remove succeeds" $?
 expect "remove leaves nothing enabled" "$(enabled)" ""
 expect "remove stops the workers" "$(workers)" ""
-expect "remove keeps the database" "$(test -f "$system/var/lib/glossix/glossix.fdb" && echo kept)" kept
+expect "remove keeps the database" "$(test -f "$system$server_database" && echo kept)" kept
 for server in apache2 lighttpd; do
   on_system service "$server" status >/dev/null 2>&1 && pass || fail "$server stopped with the removal"
 done
@@ -185,16 +225,36 @@ expect "purge leaves nothing enabled" "$(enabled)" ""
 expect "purge leaves no Apache state of the package" "$(find "$system/var/lib/apache2" -name 'glossix-server*')" ""
 expect "purge removes the settings" "$(ls "$system/etc/glossix" 2>&1 | head -n 1)" \
   "ls: cannot access '$system/etc/glossix': No such file or directory"
-expect "purge keeps the database by default" "$(ls "$system/var/lib/glossix")" glossix.fdb
+expect "purge keeps the database by default" "$(test -f "$system$server_database" && echo kept)" kept
+expect_in "purge says where the database stays" "$out" \
+  "the dictionary stays on the Firebird server in localhost:$server_database, with its Firebird user glossix"
 # Answered yes: the database goes, a copy of it stays.
-on_system env GLOSSIX_SAMPLE_DATA=yes dpkg -i /tmp/debs/new.deb >/dev/null 2>&1
+# Installed again, the setup gives the kept user a new password and the
+# service the kept database.
+out=$(on_system env GLOSSIX_SAMPLE_DATA=yes dpkg -i /tmp/debs/new.deb 2>&1)
+expect_in "installing after a purge finds the kept database" "$out" \
+  "localhost:$server_database already holds rows: sample data not loaded"
+expect_served "installed after a purge"
+expect "the kept database holds every row" "$(dictionary_rows)" "$rows_before"
+old_password=$(setting Password)
 echo "glossix-server glossix-server/purge-database boolean true" | on_system debconf-set-selections
 out=$(on_system env DEBIAN_FRONTEND=noninteractive apt-get purge -y glossix-server </dev/null 2>&1)
 ran "purge with yes succeeds" $?
-expect "purge with yes deletes the database" "$(ls -d "$system/var/lib/glossix" 2>/dev/null)" ""
-backup=$(ls "$system"/var/backups/glossix-server-*.tar.gz 2>/dev/null)
-expect "a copy of the deleted database" "$(tar -tzf "$backup" 2>&1 | grep -c '^glossix/glossix.fdb$')" 1
+expect "purge with yes deletes the database" "$(ls "$system$server_database" 2>&1)" \
+  "ls: cannot access '$system$server_database': No such file or directory"
+out=$(printf 'select 1 from rdb$database;\n' |
+      on_system env ISC_USER=glossix ISC_PASSWORD="$old_password" isql-fb -q "localhost:/var/lib/firebird/3.0/data/other.fdb" 2>&1)
+expect_in "purge with yes drops the Firebird user" "$out" "Your user name and password are not defined"
+backup=$(ls "$system"/var/backups/glossix-server-*.fbk 2>/dev/null)
+out=$(on_system gbak -c -user SYSDBA "${backup#$system}" /tmp/copy.fdb 2>&1)
+expect "a copy of the deleted database restores" "$out" ""
+expect "the copy holds every row" "$(printf "select count(*) from expressions;\n" | on_system isql-fb -q -user SYSDBA /tmp/copy.fdb 2>&1 | awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }')" \
+  "$(grep -c '^expression ' <<<"$rows_before")"
 expect "the copy is root's alone" "$(stat -c '%U %a' "$backup" 2>&1)" "root 600"
+expect "purge with yes deletes the old embedded database" "$(ls -d "$system/var/lib/glossix" 2>/dev/null)" ""
+backup=$(ls "$system"/var/backups/glossix-server-*.tar.gz 2>/dev/null)
+expect "a copy of the old embedded database" "$(tar -tzf "$backup" 2>&1 | grep -c '^glossix/glossix.fdb.moved-')" 1
+expect "that copy is root's alone" "$(stat -c '%U %a' "$backup" 2>&1)" "root 600"
 expect "the question is forgotten" "$(on_system debconf-show glossix-server 2>&1)" ""
 
 echo "package lifecycle test: $passed passed, $failed failed"
