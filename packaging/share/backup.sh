@@ -12,7 +12,10 @@
 #     restores FILE into a new file beside the embedded database, checks it,
 #     shuts the live database (every attachment ends at once, so no worker
 #     writes into it any more), swaps the files by renaming and keeps the
-#     old one, still shut, as <name>.before-restore-<time>.
+#     old one, still shut, as <name>.before-restore-<time>. On the Firebird
+#     server of this machine the copy becomes a new database beside the
+#     live one (<name>-restored-<time>.fdb, owned by the service's user),
+#     which the settings name once it is checked and the live one is shut.
 # Both use the setup command's variables and functions (root, user, group,
 # database, db_user, db_password, fb_root, fb_lock, settings, share,
 # as_user, at, problem, changed, finish).
@@ -185,16 +188,49 @@ backup_database() {
   finish
 }
 
+# The restore on the Firebird server of this machine (restore_database).
+restore_server_database() {
+  local copy=$1 fresh stamp out restored counted
+  stamp=$(date -u +%Y%m%dT%H%M%SZ)
+  fresh=${database%.fdb}-restored-$stamp.fdb
+  # 1. Restored into a new database beside the live one, as its user.
+  server_make_database "$fresh" "$copy" "$copy" || finish
+  # 2. Checked: it opens, and holds the rows gbak restored.
+  restored=$(archive_gbak_counts <(printf '%s\n' "$made_output"))
+  if ! counted=$(database_counts "$fresh") || ! archive_counts_match "$restored" "$counted"; then
+    problem "the database restored from $copy is not used: it holds $(archive_describe_counts "$counted") where gbak restored $(archive_describe_counts "$restored"); it stays as $fresh"
+    finish
+  fi
+  # 3. The live database shut at once: every attachment ends, and until the
+  #    settings name the new one each call that attaches gets a fault.
+  if ! out=$(with_credentials as_user env "${fb_env[@]}" gfix -shut full -force 0 "$database" 2>&1); then
+    problem "$database cannot be shut: nothing restored; the restored database stays as $fresh ($(one_line <<<"$out"))"
+    finish
+  fi
+  # 4. The settings name the restored database.
+  if ! set_settings "DatabaseName=$fresh"; then
+    problem "$settings cannot be changed: nothing restored"
+    with_credentials as_user env "${fb_env[@]}" gfix -online "$database" >/dev/null 2>&1
+    finish
+  fi
+  changed "restored $fresh from $copy ($(archive_describe_counts "$counted")), and the settings name it; the old database $database stays, shut (gfix -online opens it)"
+  reload_fastcgi_servers
+  finish
+}
+
 restore_database() {
   local copy=$1
   source "$share/firebird.sh" || finish
-  if [[ "$database" != /* ]]; then
-    problem "DatabaseName in $settings names a Firebird server: restore on that server with gbak -rep"
-    finish
-  fi
   if [[ ! -f "$copy" || ! -r "$copy" ]]; then
     problem "$copy is not a readable file"
     finish
+  fi
+  if [[ "$database" != /* ]]; then
+    if ! server_is_local "$database" || ! server_user_managed || ! server_admin >/dev/null; then
+      problem "DatabaseName in $settings names a Firebird server that this command does not manage: restore on that server with gbak -rep"
+      finish
+    fi
+    restore_server_database "$copy"
   fi
   local db stamp fresh kept out
   db=$(archive_database)

@@ -155,7 +155,8 @@ server_revoke_create() {
 
 # Makes server database $1 as the settings' user, so that it owns it: from
 # the gbak copy $2 of database $3 when given, otherwise with the schema (and
-# the sample data with --sample-data).
+# the sample data with --sample-data). What the tools said is left in
+# made_output.
 server_make_database() {
   local name=$1 copy=${2:-} out what mode=schema-only
   server_make_user "$name" create || return 1
@@ -168,6 +169,7 @@ server_make_database() {
     out=$(dictionary_database_sql "$name" "$mode" | sed "1s/ user 'SYSDBA'//" | isql_as_user 2>&1)
   fi
   local status=$?
+  made_output=$out
   server_revoke_create "$name"
   if [[ $status -ne 0 ]]; then
     problem "$name cannot be made: $(one_line <<<"$out" | sed 's/^gbak: *//')"

@@ -652,6 +652,25 @@ expect_in "setup gives the user the settings' password again" "$out" \
 "${setup[@]}" --check >/dev/null 2>&1
 expect "check after the setup" "$?" 0
 
+# A backup through the server, and its restore: a new database beside the
+# old one, which the settings name; what was written after the backup is
+# not in it, and the old database stays, shut.
+copy=$work/server-backup.fbk
+out=$("${setup[@]}" --backup "$copy" 2>&1)
+expect_in "a backup through the server" "$out" "backed up $server_database to $copy (verified: "
+printf "insert into groups values (77, 'after the backup'); commit;\n" |
+  ISC_USER=glossix ISC_PASSWORD=$password isql-fb -q "$server_database" 2>&1
+out=$("${setup[@]}" --restore "$copy" 2>&1)
+expect "a restore on the server: exit status" "$?" 0
+restored=$(sed -n 's/^DatabaseName=//p' "$settings_file")
+expect_in "the restore names the restored database" "$out" \
+  "restored $restored from $copy ($(grep -c '^group ' <<<"$rows_before") groups, $(grep -c '^expression ' <<<"$rows_before") expressions), and the settings name it; the old database $server_database stays, shut"
+[[ "$restored" == "${server_database%.fdb}"-restored-*.fdb ]] && pass || fail "the restored database's name: $restored"
+expect "the restored database holds the backup's rows" "$(rows)" "$rows_before"
+out=$(printf 'select 1 from rdb$database;\n' | ISC_USER=glossix ISC_PASSWORD=$password isql-fb -q "$server_database" 2>&1)
+expect_in "the old database is shut" "$out" "shutdown"
+server_database=$restored
+
 # Serving: the CGI servers read the new settings with each request; FastCGI
 # workers start on them.
 sed -i -e "s|/etc/glossix/|$root/etc/glossix/|g" -e "s|/var/lib/glossix/|$root/var/lib/glossix/|g" \

@@ -266,7 +266,8 @@ TEST_F(OnlineBackupTest, ABrokenCopyIsNotRestored) {
 }
 
 // A database on a Firebird server is backed up through the server, and
-// verified the same way; a restore over it is refused (it belongs on the server).
+// verified the same way; a restore over one that the setup does not manage
+// (here the administrator's own) is refused: it belongs on the server.
 TEST_F(OnlineBackupTest, ADatabaseOnAFirebirdServerIsBackedUpThroughIt) {
   const std::string database = EnvValue("GLOSSIX_TEST_SERVER_DATABASE");
   std::ofstream(root_ + "/etc/glossix/glossix.conf", std::ios::app)
@@ -278,7 +279,9 @@ TEST_F(OnlineBackupTest, ADatabaseOnAFirebirdServerIsBackedUpThroughIt) {
       << backup.out;
   const CommandResult restore = Setup({"--restore", copy});
   EXPECT_EQ(restore.exitStatus, 1);
-  EXPECT_NE(restore.out.find("names a Firebird server: restore on that server"), std::string::npos) << restore.out;
+  EXPECT_NE(restore.out.find("names a Firebird server that this command does not manage: restore on that server"),
+            std::string::npos)
+      << restore.out;
 }
 
 }  // namespace
