@@ -144,7 +144,9 @@ server_database=/var/lib/firebird/3.0/data/glossix.fdb
 # is the one in /etc/firebird/3.0/SYSDBA.password (made afresh here, since
 # this machine's tests set their own), started by the package's init script.
 admin_password=$(. "$system/etc/firebird/3.0/SYSDBA.password" && echo "$ISC_PASSWORD")
-rm -f "$system/var/lib/firebird/3.0/system/security3.fdb"
+# The machine's own dictionary on its server (an installed package's) goes
+# with the machine's packages below.
+rm -f "$system/var/lib/firebird/3.0/system/security3.fdb" "$system"/var/lib/firebird/3.0/data/glossix*.fdb
 printf "create database '/var/lib/firebird/3.0/system/security3.fdb';\ninput /usr/share/firebird/3.0/security.sql;\ncreate user SYSDBA password '%s' using plugin Srp;\ncommit;\n" \
   "$admin_password" | on_system isql-fb -q -bail -user SYSDBA >/dev/null
 on_system chown -R firebird:firebird /var/lib/firebird/3.0/system /tmp/firebird
@@ -256,6 +258,23 @@ backup=$(ls "$system"/var/backups/glossix-server-*.tar.gz 2>/dev/null)
 expect "a copy of the old embedded database" "$(tar -tzf "$backup" 2>&1 | grep -c '^glossix/glossix.fdb.moved-')" 1
 expect "that copy is root's alone" "$(stat -c '%U %a' "$backup" 2>&1)" "root 600"
 expect "the question is forgotten" "$(on_system debconf-show glossix-server 2>&1)" ""
+
+# --- An upgrade with untouched settings ----------------------------------------------
+# The previous version again, its settings as installed: the upgrade moves
+# the dictionary before the untouched file could take the new defaults (and
+# so name an empty database on the server).
+echo "glossix-server glossix-server/purge-database boolean false" | on_system debconf-set-selections
+on_system env GLOSSIX_SAMPLE_DATA=yes dpkg -i /tmp/debs/previous.deb >/dev/null 2>&1
+expect "the previous version installs again" "$(package_status) $(setting DatabaseName)" \
+  "ii 1.0.0 /var/lib/glossix/glossix.fdb"
+rows_before=$(dictionary_rows)
+out=$(on_system env DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/debs/new.deb </dev/null 2>&1)
+ran "the upgrade with untouched settings succeeds" $?
+expect_in "the upgrade moves the untouched installation's dictionary" "$out" \
+  "moved the dictionary from /var/lib/glossix/glossix.fdb to localhost:$server_database"
+expect "the settings name the server database" "$(setting DatabaseName)" "localhost:$server_database"
+expect "the server database holds every row of the untouched installation" "$(dictionary_rows)" "$rows_before"
+expect_served "after the upgrade with untouched settings"
 
 echo "package lifecycle test: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
