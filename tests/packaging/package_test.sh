@@ -405,18 +405,25 @@ ScriptAlias /unreadable-cgi/ $root/usr/lib/cgi-bin/
     SetEnv GLOSSIX_LOG $work/fallback.log
 </Location>
 EOF
-[[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$apache"
+# start_test_apache DIR [MODULE_LINES]: the private httpd of the tests in DIR
+# (its glossix.conf there), MODULE_LINES in place of @MORE_MODULES@, on a
+# free port of 127.0.0.1, as the web server's user; sets port.
+start_test_apache() {
+  local dir=$1 modules=${2:-} attempt
+  [[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$dir"
+  for attempt in $(seq 1 20); do
+    port=$(free_port)
+    sed -e "s|@STATE_DIR@|$dir|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
+      -e "s|^@MORE_MODULES@\$|$modules|" "$source_dir/scripts/lib/httpd.conf.in" > "$dir/httpd.conf"
+    if "${as_web_user[@]}" /usr/sbin/apache2 -f "$dir/httpd.conf" -k start 2>>"$work/apache-start.log" &&
+       wait_for_pid_file "$dir/httpd.pid"; then
+      return 0
+    fi
+  done
+  return 1
+}
 apache_started=0
-for attempt in $(seq 1 20); do
-  port=$(free_port)
-  sed -e "s|@STATE_DIR@|$apache|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
-    -e "s|^@MORE_MODULES@\$||" "$source_dir/scripts/lib/httpd.conf.in" > "$apache/httpd.conf"
-  if "${as_web_user[@]}" /usr/sbin/apache2 -f "$apache/httpd.conf" -k start 2>>"$work/apache-start.log" &&
-     wait_for_pid_file "$apache/httpd.pid"; then
-    apache_started=1
-    break
-  fi
-done
+start_test_apache "$apache" && apache_started=1
 if [[ $apache_started -eq 1 ]]; then
   pass
   apache_port=$port
@@ -525,20 +532,25 @@ log=$root/var/log/glossix/glossix.log
 expect "the log is the web server user's" "$(stat -c '%U:%G' "$log" 2>&1)" "$web_user:$log_group"
 expect "both servers' four calls are in the log" "$(grep -c '^connected\.' "$log" 2>/dev/null)" 4
 
-# lighttpd with FastCGI workers instead: Debian's auth, fastcgi and setenv
-# modules, as lighty-enable-mod glossix-fastcgi enables them, and the
-# installed 50-glossix-fastcgi.conf with its socket in a folder of its own.
+# start_fastcgi_lighttpd DIR: lighttpd with FastCGI workers instead, in DIR:
+# Debian's auth, fastcgi and setenv modules, as lighty-enable-mod
+# glossix-fastcgi enables them, and the installed 50-glossix-fastcgi.conf
+# with its socket in a folder of its own; sets port.
+start_fastcgi_lighttpd() {
+  local dir=$1 module
+  mkdir -p "$dir/htdocs"
+  for module in 05-auth 05-setenv 10-fastcgi; do
+    cp "/etc/lighttpd/conf-available/$module.conf" "$dir/$module.conf"
+  done
+  sed "s|/run/lighttpd/|$dir/|g" "$root/etc/lighttpd/conf-available/50-glossix-fastcgi.conf" \
+    > "$dir/50-glossix-fastcgi.conf"
+  start_test_lighttpd "$dir" "include \"$dir/05-auth.conf\"
+include \"$dir/05-setenv.conf\"
+include \"$dir/10-fastcgi.conf\"
+include \"$dir/50-glossix-fastcgi.conf\""
+}
 lighttpd=$work/lighttpd-fastcgi
-mkdir -p "$lighttpd/htdocs"
-for module in 05-auth 05-setenv 10-fastcgi; do
-  cp "/etc/lighttpd/conf-available/$module.conf" "$lighttpd/$module.conf"
-done
-sed "s|/run/lighttpd/|$lighttpd/|g" "$root/etc/lighttpd/conf-available/50-glossix-fastcgi.conf" \
-  > "$lighttpd/50-glossix-fastcgi.conf"
-if start_test_lighttpd "$lighttpd" "include \"$lighttpd/05-auth.conf\"
-include \"$lighttpd/05-setenv.conf\"
-include \"$lighttpd/10-fastcgi.conf\"
-include \"$lighttpd/50-glossix-fastcgi.conf\""; then
+if start_fastcgi_lighttpd "$lighttpd"; then
   pass
   attached_before=$(grep -c '^connected\.' "$log")
   check_service "lighttpd FastCGI" "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
@@ -683,36 +695,14 @@ apache=$work/apache-fcgid
 mkdir -p "$apache/htdocs" "$apache/run/fcgid"
 cat "$root/etc/apache2/conf-available/glossix-server-fcgid.conf" \
   "$root/etc/apache2/conf-available/glossix-server-limits.conf" > "$apache/glossix.conf"
-[[ $(id -u) -eq 0 ]] && chown -R www-data:www-data "$apache"
-started=0
-for attempt in $(seq 1 20); do
-  port=$(free_port)
-  sed -e "s|@STATE_DIR@|$apache|g" -e "s|@PORT@|$port|g" -e "s|@MODULES@|$apache_modules|g" \
-    -e "s|^@MORE_MODULES@\$|LoadModule fcgid_module $apache_modules/mod_fcgid.so\nFcgidIPCDir $apache/run/fcgid\nFcgidProcessTableFile $apache/run/fcgid-table|" \
-    "$source_dir/scripts/lib/httpd.conf.in" > "$apache/httpd.conf"
-  if "${as_web_user[@]}" /usr/sbin/apache2 -f "$apache/httpd.conf" -k start 2>>"$work/apache-start.log" &&
-     wait_for_pid_file "$apache/httpd.pid"; then
-    started=1
-    break
-  fi
-done
-if [[ $started -eq 1 ]]; then
+if start_test_apache "$apache" "LoadModule fcgid_module $apache_modules/mod_fcgid.so\nFcgidIPCDir $apache/run/fcgid\nFcgidProcessTableFile $apache/run/fcgid-table"; then
   pass
   check_service "Apache FastCGI on the server" "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
 else
   fail "Apache with mod_fcgid did not start: $(cat "$work/apache-start.log" "$apache/error.log" 2>/dev/null)"
 fi
 lighttpd=$work/lighttpd-fastcgi-server
-mkdir -p "$lighttpd/htdocs"
-for module in 05-auth 05-setenv 10-fastcgi; do
-  cp "/etc/lighttpd/conf-available/$module.conf" "$lighttpd/$module.conf"
-done
-sed "s|/run/lighttpd/|$lighttpd/|g" "$root/etc/lighttpd/conf-available/50-glossix-fastcgi.conf" \
-  > "$lighttpd/50-glossix-fastcgi.conf"
-if start_test_lighttpd "$lighttpd" "include \"$lighttpd/05-auth.conf\"
-include \"$lighttpd/05-setenv.conf\"
-include \"$lighttpd/10-fastcgi.conf\"
-include \"$lighttpd/50-glossix-fastcgi.conf\""; then
+if start_fastcgi_lighttpd "$lighttpd"; then
   pass
   check_service "lighttpd FastCGI on the server" "http://127.0.0.1:$port/cgi-bin/glossixServer.cgi"
 else
