@@ -240,6 +240,9 @@ expect_served "installed after a purge"
 expect "the kept database holds every row" "$(dictionary_rows)" "$rows_before"
 old_password=$(setting Password)
 echo "glossix-server glossix-server/purge-database boolean true" | on_system debconf-set-selections
+# The copies that this purge makes: the machine may hold older ones.
+backups_before=$(ls "$system/var/backups")
+new_backup() { comm -13 <(echo "$backups_before") <(ls "$system/var/backups") | grep -E "$1" | sed "s|^|$system/var/backups/|"; }
 out=$(on_system env DEBIAN_FRONTEND=noninteractive apt-get purge -y glossix-server </dev/null 2>&1)
 ran "purge with yes succeeds" $?
 expect "purge with yes deletes the database" "$(ls "$system$server_database" 2>&1)" \
@@ -247,14 +250,14 @@ expect "purge with yes deletes the database" "$(ls "$system$server_database" 2>&
 out=$(printf 'select 1 from rdb$database;\n' |
       on_system env ISC_USER=glossix ISC_PASSWORD="$old_password" isql-fb -q "localhost:/var/lib/firebird/3.0/data/other.fdb" 2>&1)
 expect_in "purge with yes drops the Firebird user" "$out" "Your user name and password are not defined"
-backup=$(ls "$system"/var/backups/glossix-server-*.fbk 2>/dev/null)
+backup=$(new_backup '^glossix-server-.*\.fbk$')
 out=$(on_system gbak -c -user SYSDBA "${backup#$system}" /tmp/copy.fdb 2>&1)
 expect "a copy of the deleted database restores" "$out" ""
 expect "the copy holds every row" "$(printf "select count(*) from expressions;\n" | on_system isql-fb -q -user SYSDBA /tmp/copy.fdb 2>&1 | awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }')" \
   "$(grep -c '^expression ' <<<"$rows_before")"
 expect "the copy is root's alone" "$(stat -c '%U %a' "$backup" 2>&1)" "root 600"
 expect "purge with yes deletes the old embedded database" "$(ls -d "$system/var/lib/glossix" 2>/dev/null)" ""
-backup=$(ls "$system"/var/backups/glossix-server-*.tar.gz 2>/dev/null)
+backup=$(new_backup '^glossix-server-.*\.tar\.gz$')
 expect "a copy of the old embedded database" "$(tar -tzf "$backup" 2>&1 | grep -c '^glossix/glossix.fdb.moved-')" 1
 expect "that copy is root's alone" "$(stat -c '%U %a' "$backup" 2>&1)" "root 600"
 expect "the question is forgotten" "$(on_system debconf-show glossix-server 2>&1)" ""
@@ -275,6 +278,26 @@ expect_in "the upgrade moves the untouched installation's dictionary" "$out" \
 expect "the settings name the server database" "$(setting DatabaseName)" "localhost:$server_database"
 expect "the server database holds every row of the untouched installation" "$(dictionary_rows)" "$rows_before"
 expect_served "after the upgrade with untouched settings"
+
+# The same upgrade while the Firebird server is down: the dictionary stays
+# in the embedded database, which keeps serving, until the setup moves it.
+echo "glossix-server glossix-server/purge-database boolean true" | on_system debconf-set-selections
+on_system env DEBIAN_FRONTEND=noninteractive apt-get purge -y glossix-server </dev/null >/dev/null 2>&1
+on_system env GLOSSIX_SAMPLE_DATA=yes dpkg -i /tmp/debs/previous.deb >/dev/null 2>&1
+rows_before=$(dictionary_rows)
+on_system service firebird3.0 stop >/dev/null 2>&1
+out=$(on_system env DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/debs/new.deb </dev/null 2>&1)
+ran "the upgrade with the Firebird server down succeeds" $?
+expect_in "the upgrade says why nothing moved" "$out" \
+  "problem: the Firebird server at localhost does not answer: start it (service firebird3.0 start)"
+expect "the settings still name the embedded database" "$(setting DatabaseName)" /var/lib/glossix/glossix.fdb
+expect_served "after the upgrade with the Firebird server down"
+on_system service firebird3.0 start >/dev/null 2>&1
+out=$(on_system glossix-server-setup --server 2>&1)
+ran "the move once the server runs" $?
+expect "the settings name the server database after the move" "$(setting DatabaseName)" "localhost:$server_database"
+expect "the server database holds every row after the move" "$(dictionary_rows)" "$rows_before"
+expect_served "after the move"
 
 echo "package lifecycle test: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
