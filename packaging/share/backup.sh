@@ -55,10 +55,16 @@ archive_error() {
 }
 
 # "TABLE COUNT" lines from gbak's verbose output in file $1: the rows it
-# wrote (backup) or restored (restore) for each table.
+# wrote (backup) or restored (restore) for each table. A table's last
+# "records written" line holds its total: gbak also reports every 10,000
+# rows on the way. A restore says nothing of the rows of an empty table,
+# only that it made the table.
 archive_gbak_counts() {
-  awk '/(writing|restoring) data for table / { table = $NF; next }
-       table != "" && /records (written|restored)/ { sub(/^gbak: */, ""); print table, $1; table = "" }' "$1" |
+  awk '/restoring table / && !($NF in count) { count[$NF] = 0 }
+       /(writing|restoring) data for table / { table = $NF; next }
+       table != "" && /records (written|restored)/ { sub(/^gbak: */, ""); count[table] = $1; next }
+       { table = "" }
+       END { for (table in count) print table, count[table] }' "$1" |
     sort
 }
 
@@ -194,11 +200,15 @@ restore_server_database() {
   stamp=$(date -u +%Y%m%dT%H%M%SZ)
   fresh=${database%.fdb}-restored-$stamp.fdb
   # 1. Restored into a new database beside the live one, as its user.
-  server_make_database "$fresh" "$copy" "$copy" || finish
+  if ! server_make_database "$fresh" "$copy" "$copy"; then
+    server_drop_database "$fresh"
+    finish
+  fi
   # 2. Checked: it opens, and holds the rows gbak restored.
   restored=$(archive_gbak_counts <(printf '%s\n' "$made_output"))
   if ! counted=$(database_counts "$fresh") || ! archive_counts_match "$restored" "$counted"; then
-    problem "the database restored from $copy is not used: it holds $(archive_describe_counts "$counted") where gbak restored $(archive_describe_counts "$restored"); it stays as $fresh"
+    problem "the database restored from $copy is not used: it holds $(archive_describe_counts "$counted") where gbak restored $(archive_describe_counts "$restored")"
+    server_drop_database "$fresh"
     finish
   fi
   # 3. The live database shut at once: every attachment ends, and until the

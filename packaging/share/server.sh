@@ -178,6 +178,12 @@ server_make_database() {
   changed "made $name $what, owned by the Firebird user $db_user"
 }
 
+# Drops server database $1, which this run made, as its owner (the settings'
+# user); quietly, since a failed gbak may have left nothing to drop.
+server_drop_database() {
+  printf 'drop database;\n' | with_credentials remote_tool isql-fb -q "$1" >/dev/null 2>&1 || true
+}
+
 # The checks and repairs of a server database (server_database above).
 server_database() {
   local out kind host
@@ -302,6 +308,8 @@ move_database() {
     move_copy_out "$file" "$work/copy.fbk" || finish
     db_user=$new_user db_password=
     if ! server_make_database "$target" "$work/copy.fbk" "$file" || ! move_verified "$target" "$work/copy.fbk.log" "$file"; then
+      # The target did not exist before: what this run made of it goes.
+      [[ -n "$db_password" ]] && server_drop_database "$target"
       db_user=$old_user db_password=$old_password
       with_credentials as_user env "${fb_env[@]}" gfix -online "$file" >/dev/null 2>&1
       echo "$file is in use again; the settings still name it"

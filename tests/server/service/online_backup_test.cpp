@@ -265,6 +265,34 @@ TEST_F(OnlineBackupTest, ABrokenCopyIsNotRestored) {
   EXPECT_EQ(left, (std::vector<std::string>{"glossix.fdb", "lock"}));
 }
 
+// gbak reports a large table's rows every 10,000 on the way, and a restore
+// says nothing of an empty table's: a dictionary of 25,000 more expressions
+// and no groups is backed up and restored whole.
+TEST_F(OnlineBackupTest, ALargeTableAndAnEmptyOneAreBackedUpAndRestoredWhole) {
+  const CommandResult filled = RunCommand(
+      "/bin/sh",
+      {"-c",
+       "printf \"delete from groups;\nset term ^;\nexecute block as declare i integer = 1000; begin "
+       "while (i < 26000) do begin insert into expressions values (:i, 0, 'EN', 'row ' || :i); i = i + 1; end "
+       "end^\nset term ;^\ncommit;\nset list on;\nselect count(*) as expressions from expressions;\n\" | "
+       "FIREBIRD=\"$1\" FIREBIRD_LOCK=\"$2\" ISC_USER=SYSDBA isql-fb -q -bail \"$3\"",
+       "sh", root_ + "/usr/lib/glossix/firebird", root_ + "/var/lib/glossix/lock", database_});
+  ASSERT_EQ(filled.exitStatus, 0) << filled.out << filled.err;
+  std::istringstream counted(filled.out);
+  std::string key, expressions;
+  counted >> key >> expressions;
+  ASSERT_EQ(key, "EXPRESSIONS") << filled.out;
+
+  const std::string copy = dir_.Path() + "/large.fbk";
+  const CommandResult backup = Setup({"--backup", copy});
+  EXPECT_EQ(backup.exitStatus, 0) << backup.out << backup.err;
+  EXPECT_NE(backup.out.find("(verified: 0 groups, " + expressions + " expressions)"), std::string::npos)
+      << backup.out;
+  const CommandResult restore = Setup({"--restore", copy});
+  EXPECT_EQ(restore.exitStatus, 0) << restore.out << restore.err;
+  EXPECT_NE(restore.out.find("(0 groups, " + expressions + " expressions)"), std::string::npos) << restore.out;
+}
+
 // A database on a Firebird server is backed up through the server, and
 // verified the same way; a restore over one that the setup does not manage
 // (here the administrator's own) is refused: it belongs on the server.
